@@ -37,9 +37,13 @@ function(tx_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads ${ARG_DEPS})
   set(data ${CMAKE_BINARY_DIR}/test-data/${name})
   file(MAKE_DIRECTORY ${data})
+  # The environment is set by running every test through "cmake -E env": handed over as the
+  # ENVIRONMENT property, gtest_discover_tests splits the list and only the first variable is set.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+    TX_DATA_DIR=${data} XDG_DATA_HOME=${data}/xdg-data XDG_CONFIG_HOME=${data}/xdg-config
+    HOME=${data}/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${TX_ROOT}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TX_DATA_DIR=${data};XDG_DATA_HOME=${data}/xdg-data;XDG_CONFIG_HOME=${data}/xdg-config;HOME=${data}/home;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
