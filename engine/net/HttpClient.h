@@ -1,0 +1,84 @@
+#pragma once
+
+// The engine's HTTP client: libcurl's multi interface driven by one worker thread. Requests are
+// handed over from any thread; each completion is handed back through a poster (normally the
+// engine's main-thread queue), so callbacks run where the game runs.
+//
+// TLS peer and host verification are always on and cannot be switched off. Every request has a
+// connect time-out and a stall time-out, so a peer that never answers always ends in a failure.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class HttpMethod { Get, Head, Post };
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    // Sent in order; a header named again (names compare without case) replaces the earlier one.
+    HttpHeaders headers;
+    // POST only: the raw body and its content type (empty: none sent).
+    std::string body;
+    std::string contentType;
+    // Time allowed to establish the connection (TCP and TLS). Zero or less means the default.
+    std::chrono::milliseconds connectTimeout{10000};
+    // Time allowed for the whole request; zero means no limit.
+    std::chrono::milliseconds timeout{0};
+    // The request fails when no data at all moved for this long (zero or less: the default), so a
+    // peer that accepts and then hangs cannot hold a request for ever even without a time-out.
+    std::chrono::milliseconds stallTimeout{30000};
+};
+
+enum class HttpResult {
+    Success,             // a response with a status below 400
+    ConnectionError,     // no usable response: refused, reset, time-out, TLS failure, bad URL ...
+    ProtocolError,       // the server answered with a status of 400 or more
+    DataProcessingError, // the response arrived but its body could not be decoded
+};
+
+struct HttpResponse {
+    HttpResult result = HttpResult::ConnectionError;
+    long status = 0;   // 0 when no response arrived
+    std::string body;  // empty for HEAD and for connection errors
+    std::string error; // human-readable failure text, empty on success
+    bool Ok() const { return result == HttpResult::Success; }
+};
+
+using HttpCallback = std::function<void(HttpResponse)>;
+// Hands a completion to the thread that should run it. Must be safe to call from the worker.
+using CompletionPoster = std::function<void(std::function<void()>)>;
+
+class HttpClient {
+public:
+    explicit HttpClient(CompletionPoster poster);
+    // Stops the worker; requests still in flight are abandoned and their callbacks never run.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues a request; the callback runs once, through the poster. Safe from any thread.
+    // Returns an id for Cancel.
+    std::uint64_t Send(HttpRequest request, HttpCallback callback);
+    // Abandons a request that has not completed yet; its callback will not run.
+    void Cancel(std::uint64_t id);
+
+    // The process-wide client the game's code uses. Set by the engine at start-up (and by tests);
+    // empty until then.
+    static HttpClient* Shared();
+    static void SetShared(HttpClient* client);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+// The engine's "ping": an ICMP echo needs raw sockets and so privileges a game does not have, so
+// this measures a TCP connection set-up to the address instead. The host answered when the
+// connection was accepted or actively refused (both prove it is reachable); the time is the
+// round trip of that handshake. Non-blocking: construct it, then poll IsDone() once per frame.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class Ping {
+public:
+    // address: a numeric IPv4 or IPv6 address (no host names: resolving would block).
+    explicit Ping(std::string address, std::uint16_t port = 443);
+    ~Ping();
+    Ping(const Ping&) = delete;
+    Ping& operator=(const Ping&) = delete;
+
+    // True once the host answered or the attempt failed (bad address, unreachable network).
+    // An unanswered ping stays not done; the caller decides how long to wait.
+    bool IsDone();
+    // Round-trip time in milliseconds once answered; -1 otherwise.
+    int Time() const { return _time; }
+    const std::string& Address() const { return _address; }
+
+private:
+    void Close();
+    std::string _address;
+    int _fd = -1;
+    bool _done = false;
+    int _time = -1;
+    std::chrono::steady_clock::time_point _start;
+};
+
+} // namespace engine

@@ -1,0 +1,218 @@
+#pragma once
+
+// Loopback servers and a completion queue for tests of networking code. Everything binds to
+// 127.0.0.1 on a port the kernel picks; nothing leaves the machine.
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+// Stands in for the main-thread queue: the worker posts, the test pumps.
+class CompletionQueue {
+public:
+    std::function<void(std::function<void()>)> Poster() {
+        return [this](std::function<void()> fn) {
+            {
+                std::lock_guard lock(_mutex);
+                _items.push_back(std::move(fn));
+            }
+            _cv.notify_all();
+        };
+    }
+    // Runs what is queued; returns how many ran.
+    int Drain() {
+        std::vector<std::function<void()>> items;
+        {
+            std::lock_guard lock(_mutex);
+            items.swap(_items);
+        }
+        for (auto& f : items) f();
+        return static_cast<int>(items.size());
+    }
+    // Runs completions as they arrive until the predicate holds or the bound passes (a guard
+    // against a hung test, not a timing assumption).
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            Drain();
+            if (done()) return true;
+            std::unique_lock lock(_mutex);
+            if (!_cv.wait_until(lock, deadline, [&] { return !_items.empty(); })) return done();
+        }
+    }
+
+    // Waits, without running anything, until at least n completions are queued.
+    bool WaitQueued(std::size_t n, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        std::unique_lock lock(_mutex);
+        return _cv.wait_for(lock, bound, [&] { return _items.size() >= n; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    std::vector<std::function<void()>> _items;
+};
+
+// For non-blocking pollers (no queue to wait on): polls until done, with a bound against a hung test.
+inline bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A cpp-httplib server on 127.0.0.1 running on its own thread for the lifetime of the object.
+class LoopbackHttpServer {
+public:
+    LoopbackHttpServer() : LoopbackHttpServer(std::make_unique<httplib::Server>()) {}
+    explicit LoopbackHttpServer(std::unique_ptr<httplib::Server> server) : _server(std::move(server)) {}
+    ~LoopbackHttpServer() { Stop(); }
+
+    httplib::Server& Server() { return *_server; }
+    // Call after the routes are set.
+    void Start() {
+        _port = _server->bind_to_any_port("127.0.0.1");
+        // Binding already listens, so clients may connect before the accept loop runs.
+        _thread = std::thread([this] { _server->listen_after_bind(); });
+    }
+    void Stop() {
+        if (_thread.joinable()) {
+            _server->stop();
+            _thread.join();
+        }
+    }
+    int Port() const { return _port; }
+    std::string Url(const std::string& path, const std::string& scheme = "http") const {
+        return scheme + "://127.0.0.1:" + std::to_string(_port) + path;
+    }
+
+private:
+    std::unique_ptr<httplib::Server> _server;
+    std::thread _thread;
+    int _port = 0;
+};
+
+// A bare TCP listener that misbehaves: it either closes every connection at once without a
+// byte, or accepts and never answers until it is destroyed.
+class RawTcpServer {
+public:
+    enum class Mode { CloseAtOnce, Hang };
+    explicit RawTcpServer(Mode mode) : _mode(mode) {
+        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(_fd, 16);
+        socklen_t len = sizeof a;
+        getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        _port = ntohs(a.sin_port);
+        if (pipe(_wake) != 0) _wake[0] = _wake[1] = -1;
+        _thread = std::thread([this] { Loop(); });
+    }
+    ~RawTcpServer() {
+        _stop = true;
+        if (write(_wake[1], "x", 1) < 0) {
+        }
+        _thread.join();
+        for (int c : _held) close(c);
+        close(_fd);
+        close(_wake[0]);
+        close(_wake[1]);
+    }
+    int Port() const { return _port; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    int Accepted() const { return _accepted.load(); }
+
+private:
+    void Loop() {
+        while (!_stop) {
+            pollfd p[2] = {{_fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+            if (poll(p, 2, -1) <= 0) continue;
+            if (p[1].revents) break;
+            int c = accept(_fd, nullptr, nullptr);
+            if (c < 0) continue;
+            ++_accepted;
+            if (_mode == Mode::CloseAtOnce) {
+                // Read what the client sent first so the close is a clean FIN, not a reset.
+                char buf[4096];
+                pollfd r{c, POLLIN, 0};
+                if (poll(&r, 1, 1000) > 0 && read(c, buf, sizeof buf) < 0) {
+                }
+                close(c);
+            } else {
+                _held.push_back(c);
+            }
+        }
+    }
+    Mode _mode;
+    int _fd = -1;
+    int _wake[2] = {-1, -1};
+    int _port = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _accepted{0};
+    std::vector<int> _held;
+    std::thread _thread;
+};
+
+// A listening port whose accept queue is full: the kernel drops further handshakes, so a connect
+// to it neither succeeds nor fails until the client gives up. Used to test connect time-outs.
+class UnansweredPort {
+public:
+    UnansweredPort() {
+        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(_fd, 0);
+        socklen_t len = sizeof a;
+        getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        _port = ntohs(a.sin_port);
+        _filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connect(_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~UnansweredPort() {
+        close(_filler);
+        close(_fd);
+    }
+    int Port() const { return _port; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+
+private:
+    int _fd = -1;
+    int _filler = -1;
+    int _port = 0;
+};
+
+// A port with nothing listening (bound, then closed): connections are refused.
+inline int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+} // namespace nettest
