@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+namespace engine {
+
+// Where the program keeps its files.
+class Paths {
+public:
+    // The per-user data folder, created on demand: TX_DATA_DIR when set, else
+    // $XDG_DATA_HOME/klondike, else ~/.local/share/klondike.
+    static std::filesystem::path DataDir();
+
+    // The read-only assets folder: the value given to SetAssetsDir, else TX_ASSETS_DIR when set,
+    // else the source tree's assets/ (for a build run from its tree), else assets/ next to the
+    // executable.
+    static std::filesystem::path AssetsDir();
+    static void SetAssetsDir(std::filesystem::path dir);  // empty clears the setting
+
+    // The folder of the running executable (empty when it cannot be found).
+    static std::filesystem::path ExecutableDir();
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Paths.h"
+
+namespace engine {
+
+std::filesystem::path Resources::Root() const { return _root.empty() ? Paths::AssetsDir() : _root; }
+
+bool Resources::IsValidName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return false;
+    std::filesystem::path path{std::string(name)};
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+    for (const auto& part : path)
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view name) const {
+    const std::filesystem::path root = Root();
+    static const char* const extensions[] = {"", ".json", ".txt", ".csv", ".bytes"};
+    for (const char* extension : extensions) {
+        std::filesystem::path candidate = root / (std::string(name) + extension);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<TextAsset> Resources::LoadText(std::string_view name, std::string* error) const {
+    auto fail = [&](std::string message) -> std::optional<TextAsset> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    if (!IsValidName(name)) return fail("invalid resource name \"" + std::string(name) + "\"");
+    if (auto found = _memory.find(name); found != _memory.end())
+        return TextAsset{std::string(name), {}, found->second};
+    auto path = FindFile(name);
+    if (!path)
+        return fail("resource \"" + std::string(name) + "\" not found in " + Root().string());
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return fail("resource \"" + std::string(name) + "\" is not readable: " + path->string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return fail("resource \"" + std::string(name) + "\" could not be read: " + path->string());
+    return TextAsset{std::string(name), *path, text.str()};
+}
+
+bool Resources::Exists(std::string_view name) const {
+    return IsValidName(name) && (_memory.count(name) > 0 || FindFile(name).has_value());
+}
+
+void Resources::AddText(std::string name, std::string text) { _memory[std::move(name)] = std::move(text); }
+
+void Resources::RemoveText(std::string_view name) {
+    if (auto found = _memory.find(name); found != _memory.end()) _memory.erase(found);
+}
+
+}  // namespace engine
