@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "tools/dealgen/BuiltinDecks.h"
+#include "tools/dealgen/Library.h"
+#include "tools/dealgen/Replay.h"
+#include "tools/dealgen/Solver.h"
+
+namespace dealgen {
+namespace {
+
+constexpr uint64_t kNodes = 2'000'000;
+
+struct SolveCase {
+    const char* name;
+    int drawCount;
+    int maxRecycles;
+    uint64_t dealIndex;
+};
+
+class SolverWins : public ::testing::TestWithParam<SolveCase> {};
+
+// Random deals of a fixed series, in both draw modes and with the recycle limits the game knows
+// (Standard: any, Vegas: two, cumulative Vegas: none). Deals that the search proves lost are
+// skipped: the property is that every reported win replays to a win.
+TEST_P(SolverWins, EveryReportedWinReplaysUnderTheGameRules) {
+    const SolveCase& c = GetParam();
+    Solver solver(SolverOptions{c.drawCount, c.maxRecycles, kNodes, 0});
+    int wins = 0;
+    for (uint64_t i = c.dealIndex; i < c.dealIndex + 6; ++i) {
+        Deal deal = ShuffledDeal(7, i);
+        SolveResult result = solver.Solve(deal);
+        if (result.status != SolveStatus::Solved) continue;
+        ++wins;
+        ReplayReport report = ReplaySolution(deal, result.steps, c.drawCount);
+        EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
+        EXPECT_EQ(report.turns, 21) << "deal " << i;
+        if (c.maxRecycles >= 0) {
+            EXPECT_LE(report.recycles, c.maxRecycles) << "deal " << i;
+        }
+        EXPECT_EQ(result.recycles, report.recycles);
+    }
+    // Most thoughtful deals are won; a solver that wins none of six is broken.
+    EXPECT_GE(wins, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deals, SolverWins,
+                         ::testing::Values(SolveCase{"DrawOneAnyRecycles", 1, -1, 0},
+                                           SolveCase{"DrawOneVegas", 1, 2, 10},
+                                           SolveCase{"DrawThreeAnyRecycles", 3, -1, 0},
+                                           SolveCase{"DrawThreeVegas", 3, 2, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolverTest, SolvesTheSixBuiltinDecksInTheGameConvention) {
+    for (int drawCount : {1, 3}) {
+        for (int index = 0; index < kBuiltinDealsPerMode; ++index) {
+            auto deal = ParseDeckString(BuiltinDeckString(drawCount, index));
+            ASSERT_TRUE(deal);
+            SolveResult result = SolvePreferFewRecycles(*deal, drawCount, kNodes);
+            ASSERT_EQ(result.status, SolveStatus::Solved) << drawCount << "/" << index;
+            ReplayReport report = ReplaySolution(*deal, result.steps, drawCount);
+            EXPECT_TRUE(report.won) << drawCount << "/" << index << ": " << report.error;
+            EXPECT_EQ(report.turns, 21);
+            EXPECT_LE(report.recycles, 2);
+            // Each face-down card turns directly before the move of the card lying on it, and an
+            // Ace always goes to the base of its own suit.
+            for (size_t k = 0; k < result.steps.size(); ++k) {
+                const Step& step = result.steps[k];
+                if (step.action == StepCode::TurnCard) {
+                    ASSERT_LT(k + 1, result.steps.size());
+                    EXPECT_EQ(result.steps[k + 1].action, StepCode::Move);
+                }
+                if (step.action == StepCode::Move && step.idTo <= -101 && step.idTo >= -104) {
+                    EXPECT_EQ(step.idTo, FoundationBase(CardSuit(step.idFrom)));
+                }
+                if (drawCount == 1) {
+                    EXPECT_NE(step.action, StepCode::ShiftDeckThird);
+                }
+            }
+        }
+    }
+}
+
+TEST(SolverTest, DrawThreeTurnsTheLastOneOrTwoStockCardsWithCodesThreeAndFour) {
+    // Over a few deals the stock length and removals leave every remainder; the replay check
+    // refuses any draw that does not turn min(3, stock) cards.
+    Solver solver(SolverOptions{3, -1, kNodes, 0});
+    bool sawShort = false;
+    for (uint64_t i = 0; i < 8; ++i) {
+        Deal deal = ShuffledDeal(11, i);
+        SolveResult result = solver.Solve(deal);
+        if (result.status != SolveStatus::Solved) continue;
+        EXPECT_TRUE(ReplaySolution(deal, result.steps, 3).won);
+        for (const Step& step : result.steps)
+            sawShort |= step.action == StepCode::ShiftDeckOnece || step.action == StepCode::ShiftDeckTwice;
+    }
+    EXPECT_TRUE(sawShort);
+}
+
+TEST(SolverTest, SinglePassSolutionsNeverRecycle) {
+    // Cumulative Vegas allows no recycle; about a quarter of draw-one deals are won so.
+    Solver solver(SolverOptions{1, 0, 300'000, 0});
+    int wins = 0;
+    for (uint64_t i = 0; i < 24 && wins < 2; ++i) {
+        Deal deal = ShuffledDeal(13, i);
+        SolveResult result = solver.Solve(deal);
+        if (result.status != SolveStatus::Solved) continue;
+        ++wins;
+        ReplayReport report = ReplaySolution(deal, result.steps, 1);
+        EXPECT_TRUE(report.won) << report.error;
+        EXPECT_EQ(report.recycles, 0);
+    }
+    EXPECT_EQ(wins, 2);
+}
+
+TEST(SolverTest, NodeBudgetStopsTheSearch) {
+    // No deal is won in ten moves.
+    Solver solver(SolverOptions{3, -1, 10, 0});
+    SolveResult result = solver.Solve(ShuffledDeal(7, 0));
+    EXPECT_EQ(result.status, SolveStatus::OutOfBudget);
+    EXPECT_LE(result.nodes, 10u);
+    EXPECT_TRUE(result.steps.empty());
+}
+
+TEST(SolverTest, SameDealSameSolutionAfterOtherDeals) {
+    // The tables kept between deals must not change the result.
+    Solver solver(SolverOptions{1, 2, kNodes, 0});
+    Deal deal = ShuffledDeal(3, 1);
+    SolveResult first = solver.Solve(deal);
+    for (uint64_t i = 2; i < 5; ++i) solver.Solve(ShuffledDeal(3, i));
+    SolveResult again = solver.Solve(deal);
+    EXPECT_EQ(first.status, again.status);
+    EXPECT_EQ(first.steps, again.steps);
+    EXPECT_EQ(first.nodes, again.nodes);
+}
+
+}  // namespace
+}  // namespace dealgen

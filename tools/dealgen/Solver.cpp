@@ -1,0 +1,623 @@
+#include "tools/dealgen/Solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace dealgen {
+
+namespace {
+
+// Cards inside the solver are 0..51: id - 1, so suit = c / 13 and rank = c % 13 (0 is the Ace).
+inline int SuitOf(int c) { return c / 13; }
+inline int RankOf(int c) { return c % 13; }
+inline bool RedOf(int c) { return c < 26; }
+
+constexpr int kMaxPile = 20;  // six face-down cards and a run of thirteen fit
+constexpr int kMaxMoves = 160;
+constexpr uint8_t kNone = 0xff;
+
+uint64_t SplitMix(uint64_t& state) {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+struct Zobrist {
+    uint64_t pile[kMaxPile][52];
+    uint64_t down[8];
+    uint64_t talon[52];
+    uint64_t waste[25];
+    Zobrist() {
+        uint64_t seed = 0x5eed5eed12345678ull;
+        for (auto& row : pile)
+            for (auto& v : row) v = SplitMix(seed);
+        for (auto& v : down) v = SplitMix(seed);
+        for (auto& v : talon) v = SplitMix(seed);
+        for (auto& v : waste) v = SplitMix(seed);
+    }
+};
+const Zobrist kZobrist;
+
+enum Kind : uint8_t { kTabFound, kTabTab, kTalonFound, kTalonTab, kFoundTab };
+
+struct Move {
+    uint8_t kind;
+    uint8_t from;   // pile, talon position or suit
+    uint8_t to;     // pile (tableau destinations)
+    uint8_t index;  // run start of a tableau move; 1 when a talon move recycles
+    int16_t prio;
+};
+
+struct Applied {
+    Move move;
+    uint8_t card;
+    bool flipped;
+    bool isAuto;
+    uint8_t prevW;
+    uint8_t prevTlen;
+    uint8_t prevRecycles;
+    int8_t destCard;  // card the moved card went onto, -1 for a base
+    uint8_t flipCard; // the face-down card the move uncovered, when flipped
+};
+
+// Visited positions: 62 bits of the key and, in the low two bits, the fewest recycles with which
+// the position was reached (a position reached again with no fewer recycles has nothing new).
+class VisitedTable {
+public:
+    static constexpr size_t kInitial = size_t{1} << 16;
+
+    void Reset() {
+        if (_slots.size() == kInitial) {
+            std::fill(_slots.begin(), _slots.end(), 0);
+        } else {
+            std::vector<uint64_t>(kInitial, 0).swap(_slots);
+        }
+        _mask = kInitial - 1;
+        _count = 0;
+    }
+
+    // True when the position is new or now reached with fewer recycles.
+    bool Visit(uint64_t key, unsigned recycles) {
+        uint64_t tag = key & ~uint64_t{3};
+        if (tag == 0) tag = 4;
+        uint64_t entry = tag | std::min(recycles, 3u);
+        size_t i = static_cast<size_t>(key >> 20) & _mask;
+        while (true) {
+            uint64_t slot = _slots[i];
+            if (slot == 0) {
+                _slots[i] = entry;
+                if (++_count * 2 > _slots.size()) Grow();
+                return true;
+            }
+            if ((slot & ~uint64_t{3}) == tag) {
+                if ((slot & 3) <= (entry & 3)) return false;
+                _slots[i] = entry;
+                return true;
+            }
+            i = (i + 1) & _mask;
+        }
+    }
+
+private:
+    void Grow() {
+        std::vector<uint64_t> old(_slots.size() * 2, 0);
+        old.swap(_slots);
+        _mask = _slots.size() - 1;
+        for (uint64_t slot : old) {
+            if (slot == 0) continue;
+            size_t i = static_cast<size_t>(slot >> 20) & _mask;
+            while (_slots[i] != 0) i = (i + 1) & _mask;
+            _slots[i] = slot;
+        }
+    }
+
+    std::vector<uint64_t> _slots = std::vector<uint64_t>(kInitial, 0);
+    size_t _mask = kInitial - 1;
+    size_t _count = 0;
+};
+
+struct Pile {
+    uint8_t cards[kMaxPile];
+    uint8_t len;
+    uint8_t down;
+};
+
+}  // namespace
+
+struct Solver::Impl {
+    SolverOptions options;
+
+    Pile piles[7];
+    uint8_t found[4];
+    int foundTotal;
+    uint8_t talon[24];
+    uint8_t tlen;
+    uint8_t w;  // cards of the talon already turned: talon[0..w) is the waste, talon[w-1] its top
+    uint8_t recycles;
+    uint64_t pileHash[7];
+    uint64_t talonHash;
+
+    std::vector<Applied> path;
+    VisitedTable visited;
+    uint64_t nodes = 0;
+    bool aborted = false;
+    std::chrono::steady_clock::time_point deadline;
+    bool hasDeadline = false;
+
+    explicit Impl(SolverOptions o) : options(o) {}
+
+    // ---- position ------------------------------------------------------------------------
+
+    void Init(const Deal& deal) {
+        int index = 0;
+        for (int p = 0; p < 7; ++p) {
+            Pile& pile = piles[p];
+            pile.len = 0;
+            for (int k = 0; k <= p; ++k) pile.cards[pile.len++] = static_cast<uint8_t>(deal.ids[index++] - 1);
+            pile.down = static_cast<uint8_t>(p);
+            pileHash[p] = 0;
+            for (int k = 0; k < pile.len; ++k) pileHash[p] ^= kZobrist.pile[k][pile.cards[k]];
+            pileHash[p] ^= kZobrist.down[pile.down];
+        }
+        tlen = 0;
+        talonHash = 0;
+        for (; index < 52; ++index) {
+            uint8_t c = static_cast<uint8_t>(deal.ids[index] - 1);
+            talon[tlen++] = c;
+            talonHash ^= kZobrist.talon[c];
+        }
+        w = 0;
+        recycles = 0;
+        std::memset(found, 0, sizeof found);
+        foundTotal = 0;
+        path.clear();
+    }
+
+    uint64_t Key() const {
+        uint64_t key = 0;
+        for (int p = 0; p < 7; ++p) key += pileHash[p];  // piles are interchangeable for the search
+        return key ^ talonHash ^ kZobrist.waste[w];
+    }
+
+    void PushCard(int p, uint8_t c) {
+        Pile& pile = piles[p];
+        pileHash[p] ^= kZobrist.pile[pile.len][c];
+        pile.cards[pile.len++] = c;
+    }
+    uint8_t PopCard(int p) {
+        Pile& pile = piles[p];
+        uint8_t c = pile.cards[--pile.len];
+        pileHash[p] ^= kZobrist.pile[pile.len][c];
+        return c;
+    }
+    void SetDown(int p, uint8_t down) {
+        pileHash[p] ^= kZobrist.down[piles[p].down] ^ kZobrist.down[down];
+        piles[p].down = down;
+    }
+    uint8_t TalonRemove(int pos) {
+        uint8_t c = talon[pos];
+        std::memmove(talon + pos, talon + pos + 1, static_cast<size_t>(tlen - pos - 1));
+        --tlen;
+        talonHash ^= kZobrist.talon[c];
+        return c;
+    }
+    void TalonInsert(int pos, uint8_t c) {
+        std::memmove(talon + pos + 1, talon + pos, static_cast<size_t>(tlen - pos));
+        talon[pos] = c;
+        ++tlen;
+        talonHash ^= kZobrist.talon[c];
+    }
+    int8_t TopOrBase(int p) const {
+        const Pile& pile = piles[p];
+        return pile.len == 0 ? int8_t{-1} : static_cast<int8_t>(pile.cards[pile.len - 1]);
+    }
+
+    // Leaves the source pile's new top face up, as the turn step of the solution will.
+    bool FlipIfNeeded(int p, Applied& a) {
+        Pile& pile = piles[p];
+        if (pile.len > 0 && pile.down == pile.len) {
+            SetDown(p, static_cast<uint8_t>(pile.down - 1));
+            a.flipCard = pile.cards[pile.len - 1];
+            return true;
+        }
+        return false;
+    }
+
+    void ToFoundation(uint8_t c) {
+        ++found[SuitOf(c)];
+        ++foundTotal;
+    }
+    void FromFoundation(uint8_t c) {
+        --found[SuitOf(c)];
+        --foundTotal;
+    }
+
+    void Apply(const Move& m, bool isAuto) {
+        Applied a{m, 0, false, isAuto, w, tlen, recycles, -1, kNone};
+        switch (m.kind) {
+            case kTabFound: {
+                uint8_t c = PopCard(m.from);
+                a.card = c;
+                a.destCard = found[SuitOf(c)] == 0 ? int8_t{-1} : static_cast<int8_t>(c - 1);
+                ToFoundation(c);
+                a.flipped = FlipIfNeeded(m.from, a);
+                break;
+            }
+            case kTabTab: {
+                Pile& src = piles[m.from];
+                a.card = src.cards[m.index];
+                a.destCard = TopOrBase(m.to);
+                for (int k = m.index; k < src.len; ++k) {
+                    pileHash[m.from] ^= kZobrist.pile[k][src.cards[k]];
+                    PushCard(m.to, src.cards[k]);
+                }
+                src.len = m.index;
+                a.flipped = FlipIfNeeded(m.from, a);
+                break;
+            }
+            case kTalonFound:
+            case kTalonTab: {
+                uint8_t c = TalonRemove(m.from);
+                a.card = c;
+                w = m.from;
+                if (m.index) ++recycles;
+                if (m.kind == kTalonFound) {
+                    a.destCard = found[SuitOf(c)] == 0 ? int8_t{-1} : static_cast<int8_t>(c - 1);
+                    ToFoundation(c);
+                } else {
+                    a.destCard = TopOrBase(m.to);
+                    PushCard(m.to, c);
+                }
+                break;
+            }
+            case kFoundTab: {
+                uint8_t c = static_cast<uint8_t>(m.from * 13 + found[m.from] - 1);
+                a.card = c;
+                a.destCard = TopOrBase(m.to);
+                FromFoundation(c);
+                PushCard(m.to, c);
+                break;
+            }
+        }
+        path.push_back(a);
+    }
+
+    void UndoLast() {
+        Applied a = path.back();
+        path.pop_back();
+        const Move& m = a.move;
+        switch (m.kind) {
+            case kTabFound:
+                if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
+                FromFoundation(a.card);
+                PushCard(m.from, a.card);
+                break;
+            case kTabTab: {
+                if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
+                Pile& dst = piles[m.to];
+                int count = 0;
+                while (dst.cards[dst.len - 1 - count] != a.card) ++count;
+                ++count;
+                int start = dst.len - count;
+                for (int k = start; k < dst.len; ++k) PushCard(m.from, dst.cards[k]);
+                for (int k = dst.len - 1; k >= start; --k) pileHash[m.to] ^= kZobrist.pile[k][dst.cards[k]];
+                dst.len = static_cast<uint8_t>(start);
+                break;
+            }
+            case kTalonFound:
+            case kTalonTab:
+                if (m.kind == kTalonFound) {
+                    FromFoundation(a.card);
+                } else {
+                    PopCard(m.to);
+                }
+                TalonInsert(m.from, a.card);
+                w = a.prevW;
+                recycles = a.prevRecycles;
+                break;
+            case kFoundTab:
+                PopCard(m.to);
+                ToFoundation(a.card);
+                break;
+        }
+    }
+
+    void UndoTo(size_t mark) {
+        while (path.size() > mark) UndoLast();
+    }
+
+    // ---- rules ---------------------------------------------------------------------------
+
+    bool Playable(int c) const { return found[SuitOf(c)] == RankOf(c); }
+
+    // A card that no other card will ever need as a place to go: both cards of the other colour
+    // one rank lower are home, and so is the card of this colour two ranks lower that could have
+    // used them.
+    bool SafeHome(int c) const {
+        int r = RankOf(c);
+        if (r <= 1) return true;
+        int s = SuitOf(c);
+        if (RedOf(c)) {
+            if (found[2] < r || found[3] < r) return false;
+        } else {
+            if (found[0] < r || found[1] < r) return false;
+        }
+        return found[s ^ 1] + 1 >= r;
+    }
+
+    bool Fits(int c, int p) const {
+        const Pile& pile = piles[p];
+        if (pile.len == 0) return RankOf(c) == 12;
+        int top = pile.cards[pile.len - 1];
+        return RankOf(top) == RankOf(c) + 1 && RedOf(top) != RedOf(c);
+    }
+
+    bool RecycleAllowed() const { return options.maxRecycles < 0 || recycles < options.maxRecycles; }
+
+    void ApplyAutos() {
+        bool progress = true;
+        while (progress) {
+            progress = false;
+            for (int p = 0; p < 7; ++p) {
+                const Pile& pile = piles[p];
+                if (pile.len == 0) continue;
+                int c = pile.cards[pile.len - 1];
+                if (Playable(c) && SafeHome(c)) {
+                    Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
+                    progress = true;
+                }
+            }
+            // In draw three taking a waste card changes which cards later draws reach, so only
+            // draw one plays the waste top automatically.
+            if (options.drawCount == 1 && w > 0) {
+                int c = talon[w - 1];
+                if (Playable(c) && SafeHome(c)) {
+                    Apply(Move{kTalonFound, static_cast<uint8_t>(w - 1), 0, 0, 0}, true);
+                    progress = true;
+                }
+            }
+        }
+    }
+
+    // With the talon empty and every tableau card face up the game is won: the lowest card left
+    // is always a pile top (cards on it would be lower still) and its predecessor is home. So the
+    // rest is played home directly instead of searched.
+    bool FinishIfOpen() {
+        if (tlen != 0) return false;
+        for (const Pile& pile : piles)
+            if (pile.down != 0) return false;
+        while (foundTotal < 52) {
+            for (int p = 0; p < 7; ++p) {
+                const Pile& pile = piles[p];
+                if (pile.len > 0 && Playable(pile.cards[pile.len - 1]))
+                    Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
+            }
+        }
+        return true;
+    }
+
+    int Generate(Move* moves) {
+        int n = 0;
+        int firstEmpty = -1;
+        for (int p = 0; p < 7; ++p)
+            if (piles[p].len == 0) {
+                firstEmpty = p;
+                break;
+            }
+
+        // Talon cards that draws (and at most one recycle) can bring to the waste top.
+        const int draw = options.drawCount;
+        auto talonMoves = [&](int pos, bool recycled, int cost) {
+            int c = talon[pos];
+            int16_t base = static_cast<int16_t>(-cost - (recycled ? 12 : 0));
+            uint8_t rec = recycled ? 1 : 0;
+            if (Playable(c)) moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
+            if (RankOf(c) == 12) {
+                if (firstEmpty >= 0)
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(firstEmpty), rec,
+                                      static_cast<int16_t>(base + 55)};
+                return;
+            }
+            for (int p = 0; p < 7; ++p)
+                if (piles[p].len > 0 && Fits(c, p))
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(p), rec,
+                                      static_cast<int16_t>(base + 60)};
+        };
+        bool reached[24] = {};
+        if (w > 0) {
+            reached[w - 1] = true;
+            talonMoves(w - 1, false, 0);
+        }
+        int cur = w;
+        int draws = 0;
+        while (cur < tlen) {
+            cur = std::min(cur + draw, static_cast<int>(tlen));
+            ++draws;
+            reached[cur - 1] = true;
+            talonMoves(cur - 1, false, draws);
+        }
+        if (tlen > 0 && RecycleAllowed()) {
+            cur = 0;
+            int d = draws;
+            while (cur < tlen) {
+                cur = std::min(cur + draw, static_cast<int>(tlen));
+                ++d;
+                if (!reached[cur - 1]) talonMoves(cur - 1, true, d);
+            }
+        }
+
+        for (int p = 0; p < 7; ++p) {
+            const Pile& src = piles[p];
+            if (src.len == 0) continue;
+            int top = src.cards[src.len - 1];
+            bool topFlips = src.len - 1 == src.down && src.down > 0;
+            if (Playable(top))
+                moves[n++] = Move{kTabFound, static_cast<uint8_t>(p), 0, 0,
+                                  static_cast<int16_t>(topFlips ? 100 + src.down : 50)};
+            int lowest = src.cards[src.down];
+            for (int q = 0; q < 7; ++q) {
+                if (q == p) continue;
+                const Pile& dst = piles[q];
+                if (dst.len == 0) {
+                    if (q == firstEmpty && RankOf(lowest) == 12 && src.down > 0)
+                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), src.down,
+                                          static_cast<int16_t>(85 + src.down)};
+                    continue;
+                }
+                int target = dst.cards[dst.len - 1];
+                int need = RankOf(target) - 1;
+                int j = src.down + (RankOf(lowest) - need);
+                if (need < 0 || j < src.down || j >= src.len) continue;
+                int c = src.cards[j];
+                if (RedOf(c) == RedOf(target)) continue;
+                if (j == src.down) {
+                    if (src.down > 0) {
+                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j),
+                                          static_cast<int16_t>(90 + src.down)};
+                    } else if (RankOf(c) != 12) {
+                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 45};
+                    }
+                } else if (Playable(src.cards[j - 1])) {
+                    moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
+                }
+            }
+        }
+
+        for (int s = 0; s < 4; ++s) {
+            if (found[s] < 2) continue;
+            int c = s * 13 + found[s] - 1;
+            if (SafeHome(c)) continue;
+            for (int q = 0; q < 7; ++q)
+                if (piles[q].len > 0 && Fits(c, q))
+                    moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10};
+        }
+
+        // Highest priority first; insertion sort keeps equal moves in generation order.
+        for (int i = 1; i < n; ++i) {
+            Move m = moves[i];
+            int k = i - 1;
+            while (k >= 0 && moves[k].prio < m.prio) {
+                moves[k + 1] = moves[k];
+                --k;
+            }
+            moves[k + 1] = m;
+        }
+        return n;
+    }
+
+    // ---- search --------------------------------------------------------------------------
+
+    bool OutOfBudget() {
+        if (options.nodeLimit != 0 && nodes >= options.nodeLimit) return true;
+        if (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= deadline) return true;
+        return false;
+    }
+
+    bool Search() {
+        ++nodes;
+        if (OutOfBudget()) {
+            aborted = true;
+            return false;
+        }
+        size_t mark = path.size();
+        ApplyAutos();
+        if (foundTotal == 52) return true;
+        if (FinishIfOpen()) return true;
+        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles)) {
+            UndoTo(mark);
+            return false;
+        }
+        Move moves[kMaxMoves];
+        int n = Generate(moves);
+        for (int i = 0; i < n; ++i) {
+            Apply(moves[i], false);
+            if (Search()) return true;
+            UndoLast();
+            if (aborted) break;
+        }
+        UndoTo(mark);
+        return false;
+    }
+
+    // ---- output --------------------------------------------------------------------------
+
+    void EmitDraws(std::vector<Step>& steps, int from, int to, int length) const {
+        // Turns cards from position `from` until position `to` - 1 is the waste top.
+        while (from < to) {
+            int k = std::min(options.drawCount, length - from);
+            StepCode code = k == 3 ? StepCode::ShiftDeckThird : k == 2 ? StepCode::ShiftDeckTwice : StepCode::ShiftDeckOnece;
+            steps.push_back(Step{code, -1, -1});
+            from += k;
+        }
+    }
+
+    std::vector<Step> Steps() const {
+        std::vector<Step> steps;
+        for (const Applied& a : path) {
+            const Move& m = a.move;
+            int destId;
+            if (m.kind == kTabFound || m.kind == kTalonFound) {
+                destId = a.destCard < 0 ? FoundationBase(SuitOf(a.card)) : a.destCard + 1;
+            } else {
+                destId = a.destCard < 0 ? TableauBase(m.to) : a.destCard + 1;
+            }
+            if (m.kind == kTalonFound || m.kind == kTalonTab) {
+                if (m.index) {
+                    EmitDraws(steps, a.prevW, a.prevTlen, a.prevTlen);
+                    steps.push_back(Step{StepCode::ReverseDeck, -1, -1});
+                    EmitDraws(steps, 0, m.from + 1, a.prevTlen);
+                } else if (m.from + 1 > a.prevW) {
+                    EmitDraws(steps, a.prevW, m.from + 1, a.prevTlen);
+                }
+            }
+            // The face-down card turns while still covered, directly before the move.
+            if (a.flipped) steps.push_back(Step{StepCode::TurnCard, a.flipCard + 1, -1});
+            steps.push_back(Step{StepCode::Move, a.card + 1, destId});
+        }
+        return steps;
+    }
+};
+
+Solver::Solver(SolverOptions options) : _options(options), _impl(std::make_unique<Impl>(options)) {}
+Solver::~Solver() = default;
+
+SolveResult Solver::Solve(const Deal& deal) {
+    auto start = std::chrono::steady_clock::now();
+    Impl& s = *_impl;
+    s.options = _options;
+    s.Init(deal);
+    s.visited.Reset();
+    s.nodes = 0;
+    s.aborted = false;
+    s.hasDeadline = _options.timeLimitSeconds > 0;
+    if (s.hasDeadline)
+        s.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(_options.timeLimitSeconds));
+    SolveResult result;
+    bool solved = s.Search();
+    result.nodes = s.nodes;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (solved) {
+        result.status = SolveStatus::Solved;
+        result.steps = s.Steps();
+        result.recycles = CountSteps(result.steps).recycles;
+    } else {
+        result.status = s.aborted ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
+    }
+    return result;
+}
+
+SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles) {
+    Solver limited(SolverOptions{drawCount, preferredRecycles, nodeLimit, 0});
+    SolveResult result = limited.Solve(deal);
+    if (result.status == SolveStatus::Solved) return result;
+    Solver any(SolverOptions{drawCount, -1, nodeLimit, 0});
+    SolveResult second = any.Solve(deal);
+    second.nodes += result.nodes;
+    second.seconds += result.seconds;
+    return second;
+}
+
+}  // namespace dealgen
