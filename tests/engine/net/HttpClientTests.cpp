@@ -1,6 +1,8 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/Ping.h"
 #include "engine/net/Reachability.h"
+#include "engine/net/SharedHttpClient.h"
+#include "engine/net/Url.h"
 
 #include "tests/engine/net/TestServers.h"
 
@@ -278,4 +280,57 @@ TEST(Reachability, SettableAndReadBack) {
     SetNetworkReachability(NetworkReachability::NotReachable);
     EXPECT_EQ(GetNetworkReachability(), NetworkReachability::NotReachable);
     SetNetworkReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+TEST(Url, CredentialsOnlyOverHttpsOrToTheLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://api.example.com/v1/status", true},
+        {"HTTPS://api.example.com/", true},
+        {"http://127.0.0.1:8080/status", true},
+        {"http://127.4.5.6/", true},
+        {"http://localhost/x", true},
+        {"http://LocalHost:81/x", true},
+        {"http://[::1]:9000/x", true},
+        {"http://api.example.com/status", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://localhost.example.com/", false},
+        {"http://10.0.0.1/", false},
+        {"ftp://127.0.0.1/", false},
+        {"not a url", false},
+        {"", false},
+    };
+    for (auto [url, allowed] : cases) EXPECT_EQ(MaySendCredentials(url), allowed) << url;
+}
+
+TEST(Url, LogFormDropsUserInfoQueryAndFragment) {
+    EXPECT_EQ(UrlForLog("https://user:pw@api.example.com:8443/v1/score?userId=42&gaid=x#frag"),
+              "https://api.example.com:8443/v1/score");
+    EXPECT_EQ(UrlForLog("http://127.0.0.1/"), "http://127.0.0.1/");
+    EXPECT_EQ(UrlForLog("::"), "(invalid URL)");
+}
+
+TEST(SharedHttpClient, CompletionsRunInTheEngineFrame) {
+    nettest::LoopbackHttpServer server;
+    server.Server().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Start();
+    Engine engine;
+    {
+        SharedHttpClient shared(engine);
+        ASSERT_EQ(HttpClient::Shared(), &shared.Client());
+        std::optional<HttpResponse> got;
+        std::uint64_t frameSeen = 0;
+        HttpRequest rq;
+        rq.url = server.Url("/ok");
+        HttpClient::Shared()->Send(rq, [&](HttpResponse r) {
+            frameSeen = engine.FrameCount();
+            got = std::move(r);
+        });
+        ASSERT_TRUE(nettest::SpinUntil([&] { return engine.Queue().Pending() > 0; }));
+        EXPECT_FALSE(got); // not before the frame loop drains the queue
+        engine.Step(0);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->body, "ok");
+        EXPECT_EQ(frameSeen, 1u);
+    }
+    EXPECT_EQ(HttpClient::Shared(), nullptr);
 }
