@@ -1,6 +1,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 
-#include "engine/prefs/DataFolder.h"
+#include "engine/core/Paths.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ std::filesystem::path& NextFile() {
 }
 } // namespace
 
-std::filesystem::path PlayerPrefs::DefaultFile() { return PrefsDataFolder() / "prefs.db"; }
+std::filesystem::path PlayerPrefs::DefaultFile() { return Paths::DataDir() / "prefs.db"; }
 
 PrefsStore& PlayerPrefs::Store() {
     auto& store = Current();

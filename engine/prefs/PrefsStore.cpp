@@ -2,8 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "engine/core/Log.h"
+
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -197,7 +198,7 @@ void PrefsStore::Message(const std::string& text) const {
     if (_onMessage)
         _onMessage(text);
     else
-        std::fprintf(stderr, "%s\n", text.c_str());
+        Log::Warning(text);
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {

@@ -21,6 +21,7 @@ namespace engine {
 // aside and the store starts empty.
 class PrefsStore {
 public:
+    // Where the store reports a file it could not use; empty: the engine's console log.
     using MessageSink = std::function<void(const std::string&)>;
 
     // Opens (or creates) the store file. Never throws: when even a fresh file cannot be made,

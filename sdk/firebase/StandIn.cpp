@@ -1,6 +1,8 @@
 #include "sdk/firebase/StandIn.h"
 
-#include "engine/prefs/DataFolder.h"
+#include "engine/net/Reachability.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -128,9 +130,15 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     double Now() const {
         if (settings.clock)
             return settings.clock();
+        if (engine::Engine* engine = engine::Engine::Current())
+            return engine->RealTime();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - created).count();
     }
-    bool Reachable() const { return !settings.isNetworkReachable || settings.isNetworkReachable(); }
+    bool Reachable() const {
+        if (settings.isNetworkReachable)
+            return settings.isNetworkReachable();
+        return engine::GetNetworkReachability() != engine::NetworkReachability::NotReachable;
+    }
 
     void Schedule(double delaySeconds, std::function<void()> run) {
         jobs.push_back({Now() + std::max(0.0, delaySeconds), nextOrder++, std::move(run)});
@@ -241,7 +249,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         const auto& path = settings.remoteConfigFile;
         if (path.is_absolute() || std::filesystem::exists(path))
             return path;
-        return std::filesystem::path(TX_SOURCE_DIR) / path;
+        return engine::Paths::AssetsDir().parent_path() / path;
     }
 
     // Reads the remote file; false with a reason when it is missing or not a JSON object.
@@ -405,7 +413,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
 
 StandIn::StandIn(StandInSettings settings) : _impl(std::make_unique<Impl>()) {
     _impl->settings = std::move(settings);
-    _impl->folder = _impl->settings.dataFolder.empty() ? engine::PrefsDataFolder() : _impl->settings.dataFolder;
+    _impl->folder = _impl->settings.dataFolder.empty() ? engine::Paths::DataDir() : _impl->settings.dataFolder;
 }
 
 StandIn::~StandIn() {

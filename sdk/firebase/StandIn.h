@@ -14,8 +14,8 @@
 namespace sdk::firebase {
 
 struct StandInSettings {
-    // The remote values. A relative path is taken from the working folder, else from the
-    // source tree's root.
+    // The remote values. A relative path is taken from the working folder, else from the folder
+    // that holds the assets folder.
     std::filesystem::path remoteConfigFile = "assets/remote_config.json";
     // A fetch answers this many seconds after it was asked for.
     double fetchDelaySeconds = 1.0;
@@ -24,9 +24,9 @@ struct StandInSettings {
     // While real-time listeners are added, the remote file is looked at this often; a change
     // is delivered as a real-time update.
     double realtimePollSeconds = 2.0;
-    // Seconds of the app's clock. Empty: a steady clock from the stand-in's creation.
+    // Seconds of the app's clock. Empty: the engine's real time (a steady clock without an engine).
     std::function<double()> clock;
-    // Whether the device has a network. Empty: always.
+    // Whether the device has a network. Empty: what the engine reports.
     std::function<bool()> isNetworkReachable;
     // Where analytics.log and crashlytics.log go. Empty: the app's data folder.
     std::filesystem::path dataFolder;
