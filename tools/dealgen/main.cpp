@@ -4,6 +4,7 @@
 //   dealgen builtin --out assets/deals/CData.txt
 //   dealgen solve --draw 3 --deck "<deck string>"
 //   dealgen check --draw 1 --in assets/deals/textAssetOneCard.txt
+//   dealgen check --builtin --in assets/deals/CData.txt
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     auto* check = app.add_subcommand("check", "replay every pair of a library text");
     check->add_option("--draw", drawCount, "cards per draw (1 or 3)")->check(CLI::IsMember({1, 3}));
     check->add_option("--in", inPath, "library text")->required();
+    bool builtinFile = false;
+    check->add_flag("--builtin", builtinFile, "the text holds the six built-in pairs (three draw one, then three draw three)");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -140,7 +143,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto all = dealgen::ReadLibraryText(text);
-        int bad = CheckPairs(all, drawCount);
+        int bad = 0;
+        if (builtinFile) {
+            if (all.size() != 6) {
+                std::cerr << "expected 6 pairs\n";
+                return 1;
+            }
+            bad = CheckPairs({all.begin(), all.begin() + 3}, 1) + CheckPairs({all.begin() + 3, all.end()}, 3);
+        } else {
+            bad = CheckPairs(all, drawCount);
+        }
         std::cout << all.size() << " pairs, " << bad << " bad\n";
         return bad == 0 && !all.empty() ? 0 : 1;
     }
