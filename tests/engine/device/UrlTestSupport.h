@@ -1,0 +1,43 @@
+#pragma once
+// Points the URL opener at the recording stand-in and reads back what it was started with.
+
+#include "engine/device/DeviceFiles.h"
+#include "engine/device/UrlLauncher.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class RecordingOpener {
+public:
+    RecordingOpener() {
+        _file = engine::DeviceDataFolder() / "opener-record.txt";
+        std::filesystem::remove(_file);
+        setenv("TX_RECORD_FILE", _file.c_str(), 1);
+        engine::UrlLauncher::SetOpener({TX_RECORD_ARGS, "--new-window"});
+        engine::UrlLauncher::ClearHistory();
+    }
+    ~RecordingOpener() { engine::UrlLauncher::SetOpener({}); }
+
+    // One entry per start of the opener: the arguments it received.
+    std::vector<std::vector<std::string>> Starts() const {
+        engine::UrlLauncher::WaitForOpeners();
+        std::vector<std::vector<std::string>> starts;
+        std::ifstream in(_file);
+        std::vector<std::string> current;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "--") {
+                starts.push_back(current);
+                current.clear();
+            } else {
+                current.push_back(line);
+            }
+        }
+        return starts;
+    }
+
+private:
+    std::filesystem::path _file;
+};
