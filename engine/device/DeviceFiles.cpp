@@ -1,6 +1,6 @@
 #include "engine/device/DeviceFiles.h"
 
-#include "engine/prefs/DataFolder.h"
+#include "engine/core/Paths.h"
 
 #include <fstream>
 #include <system_error>
@@ -8,7 +8,7 @@
 namespace engine {
 
 std::filesystem::path DeviceDataFolder() {
-    std::filesystem::path folder = PrefsDataFolder();
+    std::filesystem::path folder = Paths::DataDir();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder;
