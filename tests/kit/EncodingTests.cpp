@@ -1,0 +1,159 @@
+#include "kit/CryptographyHelper.h"
+#include "kit/DeploymentSecrets.h"
+#include "kit/EncryptionExt.h"
+#include "kit/UrlBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace kit;
+
+namespace {
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+} // namespace
+
+TEST(EncryptionExt, Base64AndUrlFriendlyForms) {
+    EXPECT_EQ(EncryptionExt::ToStringBase64(Bytes("foobar")), "Zm9vYmFy");
+    EXPECT_EQ(EncryptionExt::ToStringBase64(Bytes("fo")), "Zm8=");
+    EXPECT_EQ(EncryptionExt::ToBytesFromBase64String("Zm8="), Bytes("fo"));
+    EXPECT_FALSE(EncryptionExt::ToBytesFromBase64String("Zm8"));
+    EXPECT_EQ(EncryptionExt::ToUrlFriendly("a+b/c="), "a%2Bb%2Fc=");
+    EXPECT_EQ(EncryptionExt::FromUrlFriendly("a%2Bb%2Fc="), "a+b/c=");
+    EXPECT_EQ(EncryptionExt::ToUrlFriendly("++//"), "%2B%2B%2F%2F");
+    EXPECT_EQ(EncryptionExt::FromBytesToString(EncryptionExt::FromStringToBytes("žluť 1")), "žluť 1");
+}
+
+TEST(CryptographyHelper, Md5IsUpperCaseHexOfAsciiBytes) {
+    EXPECT_EQ(CryptographyHelper::CalculateMD5Hash("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(CryptographyHelper::CalculateMD5Hash(""), "D41D8CD98F00B204E9800998ECF8427E");
+    // Characters outside ASCII hash as "?" (one per character, not per UTF-8 byte).
+    EXPECT_EQ(CryptographyHelper::CalculateMD5Hash("é"), CryptographyHelper::CalculateMD5Hash("?"));
+    EXPECT_EQ(ToAsciiBytes("aé€😀b"), "a???" "?b");
+}
+
+TEST(CryptographyHelper, PathSafeBase64) {
+    // "?" "?" ">" encodes to "Pz8+" and three "?" to "Pz8/": the "/" becomes "-", "+" stays.
+    const std::string q3 = "\x3f\x3f\x3f", q2gt = "\x3f\x3f>";
+    EXPECT_EQ(CryptographyHelper::ToBase64(q3), "Pz8-");
+    EXPECT_EQ(CryptographyHelper::ToBase64(q2gt), "Pz8+");
+    EXPECT_EQ(CryptographyHelper::FromBase64("Pz8-"), q3);
+    EXPECT_EQ(CryptographyHelper::FromBase64("Pz8/"), q3);
+    EXPECT_FALSE(CryptographyHelper::FromBase64("P!8-"));
+}
+
+TEST(CryptographyHelper, EncryptStringIsDeterministicAesOfTheSha256Key) {
+    const std::string c1 = CryptographyHelper::EncryptString("hello world", "pass phrase");
+    EXPECT_EQ(c1, CryptographyHelper::EncryptString("hello world", "pass phrase"));
+    EXPECT_NE(c1, CryptographyHelper::EncryptString("hello world", "pass phrasf"));
+    // One block of PKCS#7-padded text: 16 bytes, 24 Base64 characters.
+    EXPECT_EQ(c1.size(), 24u);
+    EXPECT_EQ(CryptographyHelper::DecryptString(c1, "pass phrase"), "hello world");
+    auto wrong = CryptographyHelper::DecryptString(c1, "other");
+    EXPECT_TRUE(!wrong || *wrong != "hello world");
+    EXPECT_FALSE(CryptographyHelper::DecryptString("not base64!", "pass phrase"));
+    EXPECT_FALSE(CryptographyHelper::DecryptString("Zm9v", "pass phrase")); // not a whole block
+}
+
+TEST(CryptographyHelper, ScramblerRoundTripsAndRefusesForeignInput) {
+    const std::string key = "k3y!with;pun";
+    for (std::string s : {std::string("a"), std::string("user:name"), std::string("Ünïcödé ✓"), std::string(1, '\0') + "x", std::string(300, 'z')}) {
+        std::string scrambled = CryptographyHelper::UselessEncode(s, key);
+        EXPECT_EQ(CryptographyHelper::UselessDecode(scrambled, key), s);
+        auto other = CryptographyHelper::UselessDecode(scrambled, "another key!");
+        EXPECT_TRUE(!other || *other != s);
+    }
+    // The scrambled form is the key's AES of the path-safe Base64 of "97;98".
+    EXPECT_EQ(CryptographyHelper::UselessEncode("ab", key),
+              CryptographyHelper::EncryptString(CryptographyHelper::ToBase64("97;98"), key));
+    // The empty text's form holds an empty item and does not decode.
+    EXPECT_FALSE(CryptographyHelper::UselessDecode(CryptographyHelper::UselessEncode("", key), key));
+    // Lists that are not decimal bytes are refused.
+    for (const char* list : {"97;;98", "97;256", "97;x", "97;", "1000"})
+        EXPECT_FALSE(CryptographyHelper::UselessDecode(
+            CryptographyHelper::EncryptString(CryptographyHelper::ToBase64(list), key), key))
+            << list;
+}
+
+TEST(UrlBuilder, BuildsPathAndEncodedQuery) {
+    const std::string base = "https://api.example.com/v2";
+    EXPECT_EQ(UrlBuilder::Build(base, "status", nullptr), base + "/status");
+    EXPECT_EQ(UrlBuilder::Build(base, "status", UrlParams{}), base + "/status");
+    EXPECT_EQ(UrlBuilder::Build(base, "status", UrlParams{{"a", "1 2"}, {"b", ""}}), base + "/status?a=1%202");
+    EXPECT_EQ(UrlBuilder::Build(base, "status", UrlParams{{"b", ""}}), base + "/status");
+    // Order kept; reserved and non-ASCII characters percent-encoded in keys and values alike.
+    EXPECT_EQ(UrlBuilder::Build(base, "s", UrlParams{{"z", "1"}, {"k&=", "a/b?c+d~e_f.g-h"}, {"u", "é"}}),
+              base + "/s?z=1&k%26%3D=a%2Fb%3Fc%2Bd~e_f.g-h&u=%C3%A9");
+    EXPECT_EQ(UrlBuilder::ToParamsString(UrlParams{{"a", "x"}}, true), "&a=x");
+    EXPECT_EQ(UrlBuilder::ToParamsString(UrlParams{}, true), "");
+    EXPECT_EQ(UrlBuilder::ToParamsString(nullptr, true), "");
+    EXPECT_EQ(UrlBuilder::ToParamsString(UrlParams{{"a", "x"}, {"b", "y"}}, false), "a=x&b=y");
+}
+
+class DeploymentSecretsTest : public ::testing::Test {
+protected:
+    std::filesystem::path Dir() {
+        auto dir = std::filesystem::path(std::getenv("TX_DATA_DIR")) / "secrets-test" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+};
+
+TEST_F(DeploymentSecretsTest, FirstRunGeneratesPrivateFileThatLaterRunsRead) {
+    const auto file = Dir() / "sub" / "secrets.json";
+    std::string error;
+    auto first = DeploymentSecrets::LoadOrCreate(file, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(first->scramblerKey.size(), 12u);
+    EXPECT_EQ(first->encryptionPassphrase.size(), 33u);
+    auto name = CryptographyHelper::UselessDecode(first->authName, first->scramblerKey);
+    auto pass = CryptographyHelper::UselessDecode(first->authPass, first->scramblerKey);
+    ASSERT_TRUE(name && pass);
+    EXPECT_FALSE(name->empty());
+    EXPECT_GE(pass->size(), 16u);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto second = DeploymentSecrets::LoadOrCreate(file, &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->authName, first->authName);
+    EXPECT_EQ(second->authPass, first->authPass);
+    EXPECT_EQ(second->encryptionPassphrase, first->encryptionPassphrase);
+    EXPECT_EQ(second->scramblerKey, first->scramblerKey);
+
+    // Two fresh installs do not share secrets.
+    auto other = DeploymentSecrets::LoadOrCreate(Dir() / "secrets.json");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->scramblerKey, first->scramblerKey);
+    EXPECT_NE(other->encryptionPassphrase, first->encryptionPassphrase);
+}
+
+TEST_F(DeploymentSecretsTest, BrokenFileIsReportedWithoutItsContent) {
+    const auto file = Dir() / "secrets.json";
+    std::ofstream(file) << R"({"authName": "x", "authPass": "", "encryptionPassphrase": "SECRETVALUE", "scramblerKey": "k"})";
+    std::string error;
+    EXPECT_FALSE(DeploymentSecrets::LoadOrCreate(file, &error));
+    EXPECT_NE(error.find("authPass"), std::string::npos);
+    EXPECT_EQ(error.find("SECRETVALUE"), std::string::npos);
+    std::ofstream(file) << "not json";
+    EXPECT_FALSE(DeploymentSecrets::LoadOrCreate(file, &error));
+}
+
+TEST_F(DeploymentSecretsTest, BuiltInPassphraseAndScramblerUseTheCurrentSecrets) {
+    DeploymentSecrets s;
+    s.encryptionPassphrase = "p-33-characters-long-passphrase!!";
+    s.scramblerKey = "scrambler-k!";
+    s.authName = CryptographyHelper::UselessEncode("user", s.scramblerKey);
+    s.authPass = CryptographyHelper::UselessEncode("pass", s.scramblerKey);
+    DeploymentSecrets::SetCurrent(s);
+    EXPECT_EQ(CryptographyHelper::EncryptString("text"), CryptographyHelper::EncryptString("text", s.encryptionPassphrase));
+    EXPECT_EQ(CryptographyHelper::Decrypt(CryptographyHelper::Encrypt("text")), "text");
+    EXPECT_EQ(CryptographyHelper::UselessDecode(s.authName), "user");
+    EXPECT_EQ(CryptographyHelper::UselessEncode("pass"), s.authPass);
+}
