@@ -1,0 +1,77 @@
+#include "engine/render/TextureStore.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+namespace engine {
+
+void TextureStore::Add(const std::string& name, SurfacePtr surface) {
+    if (!surface) {
+        _textures.erase(name);
+        return;
+    }
+    Entry& entry = _textures[name];
+    entry.surface = std::move(surface);
+    entry.version = _nextVersion++;
+}
+
+SurfacePtr TextureStore::Find(std::string_view name) const {
+    auto it = _textures.find(name);
+    return it == _textures.end() ? nullptr : it->second.surface;
+}
+
+std::uint64_t TextureStore::Version(std::string_view name) const {
+    auto it = _textures.find(name);
+    return it == _textures.end() ? 0 : it->second.version;
+}
+
+bool TextureStore::IsPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/') {
+            std::string_view part = name.substr(start, i - start);
+            if (part.empty() || part == "." || part == "..") return false;
+            start = i + 1;
+            continue;
+        }
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.'))
+            return false;
+    }
+    return true;
+}
+
+SurfacePtr TextureStore::LoadPng(std::string_view name) {
+    if (auto found = Find(name)) return found;
+    if (!IsPlainName(name)) {
+        std::cerr << "[Textures] not a sprite name: " << name << "\n";
+        return nullptr;
+    }
+    SurfacePtr surface = engine::LoadPng(_root / (std::string(name) + ".png"));
+    if (!surface) {
+        std::cerr << "[Textures] cannot load sprite " << name << "\n";
+        return nullptr;
+    }
+    Add(std::string(name), surface);
+    return surface;
+}
+
+SpritePtr TextureStore::MakeSprite(const std::string& texture, std::optional<Rect> region, RectOffset border,
+                                   float pixelsPerUnit, std::string spriteName) const {
+    SurfacePtr surface = Find(texture);
+    if (!surface) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = spriteName.empty() ? texture : std::move(spriteName);
+    sprite->texture = texture;
+    sprite->textureWidth = surface->w;
+    sprite->textureHeight = surface->h;
+    sprite->region = region.value_or(Rect(0, 0, float(surface->w), float(surface->h)));
+    sprite->border = border;
+    sprite->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f;
+    return sprite;
+}
+
+} // namespace engine
