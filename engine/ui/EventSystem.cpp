@@ -1,0 +1,153 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace detail {
+
+void LogHandlerFailure(const char* what) { Log::Error(std::string("[EventSystem] handler failed: ") + what); }
+
+bool UsableHandler(const Component& c) { return !c.IsDestroyed() && c.IsActiveAndEnabled(); }
+
+} // namespace detail
+
+EventSystem* EventSystem::Current(Engine& engine) {
+    for (EventSystem* es : engine.FindObjectsOfType<EventSystem>())
+        if (es->IsActiveAndEnabled()) return es;
+    return nullptr;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+    GameObject* previous = _selected.Get();
+    if (previous == object) return;
+    _selected = ObjectRef<GameObject>(object);
+    if (previous) ExecuteEvent<IDeselectHandler>(previous, [](IDeselectHandler& h) { h.OnDeselect(); });
+    if (object) ExecuteEvent<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    for (const auto& [id, e] : _pointers)
+        if ((pointerId < 0 || id == pointerId) && e.PointerEnter()) return true;
+    return false;
+}
+
+const PointerEventData* EventSystem::Pointer(int pointerId) const {
+    auto it = _pointers.find(pointerId);
+    return it == _pointers.end() ? nullptr : &it->second;
+}
+
+RaycastResult EventSystem::RaycastTop(Vector2 screen) const {
+    const auto hits = UiSystem::Of(GetEngine()).RaycastAll(screen);
+    return hits.empty() ? RaycastResult{} : hits.front();
+}
+
+void EventSystem::Process(const Input& input) {
+    for (const PointerInput& p : input.PointerEventsThisFrame()) {
+        PointerEventData& e = _pointers[p.pointerId];
+        e.pointerId = p.pointerId;
+        e.Reset();
+        e.delta = p.position - e.position;
+        if (p.kind == PointerInput::Kind::Down) e.delta = {};
+        e.position = p.position;
+        e.pointerCurrentRaycast = RaycastTop(p.position);
+        e._enter = ObjectRef<GameObject>(e.pointerCurrentRaycast.gameObject);
+        switch (p.kind) {
+        case PointerInput::Kind::Down: OnPress(e); break;
+        case PointerInput::Kind::Move: OnMove(e); break;
+        case PointerInput::Kind::Up: OnRelease(e); break;
+        }
+    }
+
+    const Vector2 scroll = input.ScrollThisFrame();
+    if (scroll.SqrMagnitude() > 0) {
+        PointerEventData e;
+        e.pointerId = 0;
+        e.position = input.MousePosition();
+        e.scrollDelta = scroll;
+        e.pointerCurrentRaycast = RaycastTop(e.position);
+        GameObject* target = GetEventHandler<IScrollHandler>(e.pointerCurrentRaycast.gameObject);
+        ExecuteEvent<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(e); });
+    }
+
+    if (GameObject* selected = _selected.Get()) {
+        if (!selected->ActiveInHierarchy()) {
+            SetSelectedGameObject(nullptr);
+        } else {
+            for (KeyCode key : input.KeysDownThisFrame())
+                ExecuteEvent<ITextInputHandler>(selected, [&](ITextInputHandler& h) { h.OnKeyDown(key); });
+            if (!input.TextThisFrame().empty())
+                ExecuteEvent<ITextInputHandler>(selected,
+                                                [&](ITextInputHandler& h) { h.OnTextInput(input.TextThisFrame()); });
+        }
+    }
+}
+
+void EventSystem::OnPress(PointerEventData& e) {
+    GameObject* over = e.pointerCurrentRaycast.gameObject;
+    e.eligibleForClick = true;
+    e.dragging = false;
+    e.useDragThreshold = true;
+    e.pressPosition = e.position;
+    e.pointerPressRaycast = e.pointerCurrentRaycast;
+
+    // Pressing anything that is not the selected object (or inside it) drops the selection.
+    if (GameObject* selected = _selected.Get()) {
+        GameObject* selectable = GetEventHandler<ISelectHandler>(over);
+        if (selectable != selected) SetSelectedGameObject(nullptr);
+    }
+
+    GameObject* pressHandler = nullptr;
+    for (GameObject* o = over; o && !pressHandler; o = o->Parent())
+        if (ExecuteEvent<IPointerDownHandler>(o, [&](IPointerDownHandler& h) { h.OnPointerDown(e); })) pressHandler = o;
+    if (!pressHandler) pressHandler = GetEventHandler<IPointerClickHandler>(over);
+
+    e.clickCount = 1;
+    e._press = ObjectRef<GameObject>(pressHandler);
+    e._rawPress = ObjectRef<GameObject>(over);
+    GameObject* dragHandler = GetEventHandler<IDragHandler>(over);
+    e._drag = ObjectRef<GameObject>(dragHandler);
+    if (dragHandler)
+        ExecuteEvent<IInitializePotentialDragHandler>(
+            dragHandler, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+}
+
+void EventSystem::OnMove(PointerEventData& e) {
+    GameObject* drag = e.PointerDrag();
+    if (!drag || !e.IsPointerMoving()) return;
+    if (!e.dragging) {
+        const float threshold = static_cast<float>(pixelDragThreshold);
+        const bool start = !e.useDragThreshold || (e.pressPosition - e.position).SqrMagnitude() >= threshold * threshold;
+        if (!start) return;
+        ExecuteEvent<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        e.dragging = true;
+    }
+    // The handler may have destroyed or moved things: read the targets again.
+    drag = e.PointerDrag();
+    if (GameObject* press = e.PointerPress(); press && press != drag) {
+        ExecuteEvent<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        e.eligibleForClick = false;
+        e._press.Reset();
+        e._rawPress.Reset();
+    }
+    if (drag) ExecuteEvent<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::OnRelease(PointerEventData& e) {
+    GameObject* press = e.PointerPress();
+    if (press) ExecuteEvent<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(e.pointerCurrentRaycast.gameObject);
+    if (press && press == clickHandler && e.eligibleForClick)
+        ExecuteEvent<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    if (GameObject* drag = e.PointerDrag(); drag && e.dragging)
+        ExecuteEvent<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    e.eligibleForClick = false;
+    e.dragging = false;
+    e._press.Reset();
+    e._rawPress.Reset();
+    e._drag.Reset();
+}
+
+} // namespace engine

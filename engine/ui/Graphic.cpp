@@ -1,0 +1,86 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
+#include <cstdio>
+
+namespace engine {
+
+void Graphic::Awake() { RectTransform::Ensure(GetGameObject()); }
+
+RectTransform& Graphic::GetRectTransform() const { return RectTransform::Ensure(GetGameObject()); }
+
+// ---- Image ----
+
+void Image::SetNativeSize() {
+    if (!_sprite) return;
+    RectTransform& rt = GetRectTransform();
+    rt.SetAnchorMax(rt.AnchorMin());
+    rt.SetSizeDelta(_sprite->NativeSize());
+}
+
+UiMesh Image::BuildMesh(const Color& color) const {
+    Rect r = GetRectTransform().GetRect();
+    if (preserveAspect && _sprite && _sprite->region.width > 0 && _sprite->region.height > 0 && r.width > 0 &&
+        r.height > 0) {
+        const float spriteRatio = _sprite->region.width / _sprite->region.height;
+        const float rectRatio = r.width / r.height;
+        if (spriteRatio > rectRatio) {
+            const float h = r.width / spriteRatio;
+            r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
+        } else {
+            const float w = r.height * spriteRatio;
+            r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
+        }
+    }
+    return BuildImageMesh(r, _sprite.get(), settings, color);
+}
+
+// ---- Text ----
+
+void Text::SetText(std::string utf8) { if (utf8 != _text) { _text = std::move(utf8); Dirty(); } }
+void Text::SetFont(std::string font) { if (font != _settings.font) { _settings.font = std::move(font); Dirty(); } }
+void Text::SetFontSize(int size) { if (size != _settings.fontSize) { _settings.fontSize = size; Dirty(); } }
+void Text::SetAlignment(TextAnchor a) { if (a != _settings.alignment) { _settings.alignment = a; Dirty(); } }
+void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
+    if (m != _settings.horizontalOverflow) { _settings.horizontalOverflow = m; Dirty(); }
+}
+void Text::SetVerticalOverflow(VerticalWrapMode m) {
+    if (m != _settings.verticalOverflow) { _settings.verticalOverflow = m; Dirty(); }
+}
+void Text::SetLineSpacing(float s) { if (s != _settings.lineSpacing) { _settings.lineSpacing = s; Dirty(); } }
+
+const TextMeasurer& Text::Measurer() const { return UiSystem::Of(GetEngine()).Measurer(); }
+
+const TextLayout& Text::Layout() const {
+    const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
+    const TextMeasurer& m = Measurer();
+    if (_dirty || _layoutSize != r.Size() || _layoutMeasurer != &m) {
+        _layout = LayoutText(m, _text, _settings, r.width, r.height);
+        _layoutSize = r.Size();
+        _layoutMeasurer = &m;
+        _dirty = false;
+        ++_layoutVersion;
+    }
+    return _layout;
+}
+
+std::string Text::CacheKey(float pixelScale) const {
+    const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%.3f|%.2fx%.2f|%.4f|", _settings.fontSize,
+                  static_cast<int>(_settings.alignment), static_cast<int>(_settings.horizontalOverflow),
+                  static_cast<int>(_settings.verticalOverflow), static_cast<double>(_settings.lineSpacing),
+                  static_cast<double>(r.width), static_cast<double>(r.height), static_cast<double>(pixelScale));
+    return _settings.font + buf + _text;
+}
+
+float Text::PreferredWidth() const { return PreferredTextWidth(Measurer(), _text, _settings); }
+
+float Text::PreferredHeight() const {
+    const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
+    return PreferredTextHeight(Measurer(), _text, _settings, r.width);
+}
+
+} // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// The UI system of an engine: input state, the event system, canvas updates (screen size, scaler,
+// layout), pointer raycasts and the draw list for renderers. See engine/ui/Ui.h.
+
+#include "engine/core/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Mesh.h"
+#include "engine/ui/TextLayout.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class Text;
+
+// One thing to draw, in draw order. Geometry is in window pixels (origin top-left, y down).
+struct UiDrawItem {
+    enum class Kind { Image, Text };
+    Kind kind = Kind::Image;
+    const GameObject* node = nullptr;
+    // Image: the sprite's texture name; empty for a plain colour (the mesh's uvs are then 0..1).
+    std::string texture;
+    // Image: its triangles with the final colour in every vertex. Text: one quad over the text box
+    // with uvs 0..1 over the text's texture.
+    UiMesh mesh;
+    // Clipping by scroll views / masks: draw only inside clipRect (window pixels) when clipped.
+    bool clipped = false;
+    Rect clipRect;
+    Color color;  // the final colour (tint × colour × group alpha)
+
+    // Text only: the text's texture is textBoxSize × pixelScale pixels, transparent, with every line
+    // drawn white at its place (canvas units from the box's top-left, × pixelScale) in `font` at
+    // fontSize × pixelScale pixels; the renderer tints it with `color`. Equal textKeys give equal
+    // textures, so the renderer caches them by key.
+    const Text* text = nullptr;
+    TextLayout textLayout;
+    Vector2 textBoxSize;
+    float pixelScale = 1;
+    std::string font;
+    int fontSize = 0;
+    std::string textKey;
+};
+
+class UiSystem : public Component {
+public:
+    // The UI system of the engine, created on first use on a persistent object named "UiSystem".
+    static UiSystem& Of(Engine& engine);
+
+    Input& GetInput() { return _input; }
+    const Input& GetInput() const { return _input; }
+    EventSystem& GetEventSystem() const { return *_eventSystem; }
+
+    // Text metrics: fixed metrics unless a renderer installs its own (not owned; pass nullptr to
+    // go back to fixed metrics before destroying it).
+    const TextMeasurer& Measurer() const { return _measurer ? *_measurer : FixedTextMeasurer::Instance(); }
+    void SetTextMeasurer(const TextMeasurer* measurer) { _measurer = measurer; }
+
+    // Root canvases in draw order (ascending sorting order, then creation order), active ones only.
+    std::vector<Canvas*> RootCanvases() const;
+    // Sizes the root canvases to the screen and runs the layout (the engine model's
+    // Canvas.ForceUpdateCanvases). Runs every frame in the input phase and before rendering.
+    void UpdateCanvases();
+
+    // Raycast targets under a screen point (y up), topmost first.
+    std::vector<RaycastResult> RaycastAll(Vector2 screen) const;
+
+    // Everything to draw this frame, in draw order: canvases by sorting order, then the hierarchy
+    // (a parent before its children, siblings in order). Inactive objects, disabled graphics and
+    // fully transparent graphics are left out.
+    std::vector<UiDrawItem> BuildDrawList() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void InputPhase();
+
+    Input _input;
+    EventSystem* _eventSystem = nullptr;
+    const TextMeasurer* _measurer = nullptr;
+    CallbackId _inputHook;
+    CallbackId _renderHook;
+};
+
+} // namespace engine
