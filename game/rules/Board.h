@@ -52,7 +52,7 @@ class Board {
   CardNode* AddCard(int id, int rank, int suit, bool isOpen);
   CardNode* AddCard(int id, bool isOpen) { return AddCard(id, RankOfId(id), SuitOfId(id), isOpen); }
   // Test and tool helper: puts the card (made when missing) on top of the pile of baseId.
-  CardNode* Put(int baseId, int id, bool isOpen);
+  CardNode* Put(int baseId, int id, bool isOpen = true);
 
   CardNode* FindCardItem(int id);
   const CardNode* FindCardItem(int id) const;

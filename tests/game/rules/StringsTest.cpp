@@ -254,7 +254,8 @@ TEST(BuiltInDeals, SolutionsComeFromTheLibraryText) {
 }
 
 TEST(TextAssets, ReadsWholeFileOrNothing) {
-  const std::string path = std::string(std::getenv("TX_DATA_DIR")) + "/library.txt";
+  const char* dataDir = std::getenv("TX_DATA_DIR");
+  const std::string path = (dataDir ? std::string(dataDir) : ::testing::TempDir()) + "/library.txt";
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
