@@ -95,4 +95,39 @@ DealPair CData::Get(bool isOneCard, int index) const {
 
 DealPair CData::GetData(bool isOneCard, Random& random) const { return Get(isOneCard, random.Next(0, COUNT)); }
 
+DealChoice ChooseDeal(bool isFirstPlayed, const DealPair& stored, const SolutionAsset& library, const CData& builtIn,
+                      bool isOneCardSet, Random& random) {
+  DealChoice choice;
+  if (stored[0].empty() || !isFirstPlayed) {
+    choice.drawn = true;
+    if (!isFirstPlayed) {
+      choice.pair = GetWithAce(builtIn, isOneCardSet, random);
+      choice.firstPlayed = true;
+    } else {
+      choice.pair = library.Get(random);
+    }
+  } else {
+    choice.pair = stored;
+  }
+  return choice;
+}
+
+ParsedDeal ParseDeal(const DealPair& pair) {
+  ParsedDeal parsed;
+  CalendarParser parser;
+  DeckParseResult deck = parser.DeckParse(pair[0]);
+  if (!deck) {
+    parsed.error = "deck: " + deck.error;
+    return parsed;
+  }
+  SolutionParseResult solution = parser.SolutionCommandsParse(pair[1]);
+  if (!solution) {
+    parsed.error = "solution: " + solution.error;
+    return parsed;
+  }
+  parsed.deck = std::move(deck.cards);
+  parsed.solution = std::move(solution.commands);
+  return parsed;
+}
+
 }  // namespace game

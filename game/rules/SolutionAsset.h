@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules/CalendarParser.h"
 #include "game/rules/Random.h"
 
 namespace game {
@@ -59,5 +60,24 @@ class CData {
 inline DealPair GetWithAce(const CData& builtIn, bool isOneCardSet, Random& random) {
   return builtIn.GetData(isOneCardSet, random);
 }
+
+// The deal of a new game. The very first game of an installation is a built-in deal whatever is
+// stored; afterwards a stored pair is dealt again, and an empty one is replaced by a library pick.
+struct DealChoice {
+  DealPair pair;
+  bool drawn = false;         // a new pair was chosen: store it with the settings
+  bool firstPlayed = false;   // the built-in deal was taken: set and save "isFirstPlayed"
+};
+DealChoice ChooseDeal(bool isFirstPlayed, const DealPair& stored, const SolutionAsset& library, const CData& builtIn,
+                      bool isOneCardSet, Random& random);
+
+// Both strings of a pair parsed; the error names the first fault, and the caller deals anew then.
+struct ParsedDeal {
+  std::vector<Card> deck;
+  std::vector<ContractCommand> solution;
+  std::string error;
+  bool Ok() const { return error.empty(); }
+};
+ParsedDeal ParseDeal(const DealPair& pair);
 
 }  // namespace game

@@ -253,6 +253,52 @@ TEST(BuiltInDeals, SolutionsComeFromTheLibraryText) {
   EXPECT_FALSE(partial.HasSolutions());
 }
 
+TEST(DealChoice, FirstGameIsBuiltInThenStoredPairsAreDealtAgain) {
+  std::string builtInText;
+  for (bool oneCard : {true, false}) {
+    for (int k = 0; k < CData::COUNT; ++k) builtInText += std::string(CData::Deck(oneCard, k)) + "\r\nsol\r\n";
+  }
+  CData builtIn;
+  ASSERT_TRUE(builtIn.LoadSolutions(builtInText));
+  SolutionAsset library("libDeck\r\nlibSol\r\n");
+  const DealPair stored = {"storedDeck", "storedSol"};
+  Random random(4);
+  struct Case {
+    const char* what;
+    bool isFirstPlayed;
+    DealPair stored;
+    bool drawn, firstPlayed;
+    std::string deck;  // empty: one of the built-in decks
+  } cases[] = {
+      {"fresh install with a stored pair", false, stored, true, true, ""},
+      {"fresh install without a pair", false, {}, true, true, ""},
+      {"a stored pair is dealt again", true, stored, false, false, "storedDeck"},
+      {"an empty pair draws from the library", true, {"", "x"}, true, false, "libDeck"},
+  };
+  for (const Case& c : cases) {
+    DealChoice choice = ChooseDeal(c.isFirstPlayed, c.stored, library, builtIn, false, random);
+    EXPECT_EQ(choice.drawn, c.drawn) << c.what;
+    EXPECT_EQ(choice.firstPlayed, c.firstPlayed) << c.what;
+    if (c.deck.empty()) {
+      bool isBuiltIn = false;
+      for (int k = 0; k < CData::COUNT; ++k) isBuiltIn |= choice.pair[0] == CData::Deck(false, k);
+      EXPECT_TRUE(isBuiltIn) << c.what;
+    } else {
+      EXPECT_EQ(choice.pair[0], c.deck) << c.what;
+    }
+  }
+}
+
+TEST(DealChoice, ParseDealReportsEitherString) {
+  std::string deck(CData::Deck(true, 0));
+  ParsedDeal sound = ParseDeal({deck, "3:-1:-1*0:-1:-1"});
+  ASSERT_TRUE(sound.Ok()) << sound.error;
+  EXPECT_EQ(sound.deck.size(), 52u);
+  EXPECT_EQ(sound.solution.size(), 2u);
+  EXPECT_EQ(ParseDeal({"storedDeck", "3:-1:-1"}).error.rfind("deck: ", 0), 0u);
+  EXPECT_EQ(ParseDeal({deck, ""}).error.rfind("solution: ", 0), 0u);
+}
+
 TEST(TextAssets, ReadsWholeFileOrNothing) {
   const char* dataDir = std::getenv("TX_DATA_DIR");
   const std::string path = (dataDir ? std::string(dataDir) : ::testing::TempDir()) + "/library.txt";
