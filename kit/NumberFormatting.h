@@ -3,6 +3,8 @@
 // Shortened texts for idle-game style numbers: big integers with magnitude postfixes (k, M, B, T,
 // aa .. zz, Aa .. Zz, aaa ..) and ordinary numbers with SI-like letters (1.5K, 25.3K, 123M).
 
+#include "kit/BigInteger.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +34,12 @@ private:
 class BigIntegerFormatterHelper {
 public:
     // "1234" -> "1.234 k", "12345678" -> "12.345 M": leading group, ".", the next three digits.
+    static std::string ToStringShortenText(const BigInteger& value) { return ToStringShortenText(value.ToString()); }
     static std::string ToStringShortenText(std::string_view decimal) {
         return BigIntegerHandler::Instance().ToStringShortenText(decimal);
     }
     // "1234567" -> "1.234 M", "1200000" -> "1.2 M", "1000000" -> "1 M".
+    static std::string ToStringShorten(const BigInteger& value) { return ToStringShorten(value.ToString()); }
     static std::string ToStringShorten(std::string_view decimal) {
         return BigIntegerHandler::Instance().ToStringShorten(decimal);
     }

@@ -37,6 +37,10 @@ TEST(BigIntegerFormatting, ShortenTextAndShorten) {
         EXPECT_EQ(BigIntegerFormatterHelper::ToStringShorten(value), shorten) << value;
     }
     EXPECT_EQ(BigIntegerFormatterHelper::ToStringShorten("-5000"), "-5000");
+    auto big = BigInteger::Parse("123456789012345678901");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(BigIntegerFormatterHelper::ToStringShorten(*big), "123.456 bb");
+    EXPECT_EQ(BigIntegerFormatterHelper::ToStringShortenText(BigInteger(1234)), "1.234 k");
 }
 
 TEST(NumbersShortening, LettersAndRounding) {
