@@ -52,6 +52,12 @@ DealPair SolutionAsset::GetPair(int k) const {
   return {WithoutTrailingCr(_lines[2 * k]), WithoutTrailingCr(_lines[2 * k + 1])};
 }
 
+std::string SolutionAsset::Write(const std::vector<DealPair>& pairs) {
+  std::string text;
+  for (const DealPair& pair : pairs) text += pair[0] + "\r\n" + pair[1] + "\r\n";
+  return text;
+}
+
 DealPair SolutionAsset::Get(Random& random) const { return GetPair(random.Next(0, Count())); }
 
 std::string_view CData::Deck(bool isOneCard, int index) {

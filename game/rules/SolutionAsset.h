@@ -31,6 +31,9 @@ class SolutionAsset {
   DealPair Get(Random& random) const;
   const std::vector<std::string>& Lines() const { return _lines; }
 
+  // The library text of the pairs: each line followed by CR LF.
+  static std::string Write(const std::vector<DealPair>& pairs);
+
  private:
   std::vector<std::string> _lines;
 };

@@ -104,6 +104,34 @@ TEST(DeckStrings, FaultsAreErrorsNotCrashes) {
   }
 }
 
+TEST(DeckStrings, DamagedDecksNeverCrash) {
+  CalendarParser parser;
+  const std::string sound = SoundDeck();
+  const std::string alphabet = "0123456789:*-+ x\r";
+  Random random(21);
+  int stillSound = 0;
+  for (int k = 0; k < 3000; ++k) {
+    std::string deck = sound;
+    for (int edits = 1 + random.Next(4); edits > 0; --edits) {
+      int at = random.Next(static_cast<int>(deck.size()));
+      switch (random.Next(3)) {
+        case 0: deck.erase(at, 1 + random.Next(5)); break;
+        case 1: deck[at] = alphabet[random.Next(static_cast<int>(alphabet.size()))]; break;
+        default: deck.insert(at, 1, alphabet[random.Next(static_cast<int>(alphabet.size()))]); break;
+      }
+    }
+    DeckParseResult result = parser.DeckParse(deck);
+    if (result) {
+      ++stillSound;
+      ASSERT_EQ(result.cards.size(), 52u) << deck;
+    } else {
+      ASSERT_TRUE(result.cards.empty()) << deck;
+    }
+    (void)parser.SolutionCommandsParse(deck);
+  }
+  EXPECT_LT(stillSound, 3000);
+}
+
 TEST(SolutionStrings, ParsesCodesAsWritten) {
   CalendarParser parser;
   SolutionParseResult result = parser.SolutionCommandsParse("1:32:20*2:44:-1*0:-1:-1*3:-1:-1*6:-1:-1*9:1:2*+5:-1:-1");
@@ -189,6 +217,16 @@ TEST(Library, SplitsPairsAndDropsCarriageReturns) {
     first += pair[0] == "deckA";
   }
   EXPECT_NEAR(first, 1000, 120);
+}
+
+TEST(Library, WriteRoundTrips) {
+  std::vector<DealPair> pairs = {{"d1", "s1"}, {"d2", "s2"}, {"d3", ""}};
+  std::string text = SolutionAsset::Write(pairs);
+  EXPECT_EQ(text, "d1\r\ns1\r\nd2\r\ns2\r\nd3\r\n\r\n");
+  SolutionAsset library(text);
+  ASSERT_EQ(library.Count(), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(library.GetPair(k), pairs[k]);
+  EXPECT_EQ(SolutionAsset::Write({}), "");
 }
 
 TEST(Library, LineWithoutCarriageReturnKeepsItsLastCharacter) {
