@@ -1,5 +1,7 @@
 #include "kit/DataPath.h"
 
+#include "engine/core/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,7 @@ using namespace kit;
 namespace fs = std::filesystem;
 
 TEST(DataPath, OnlyPathsWhoseCanonicalFormLiesInsideTheRoot) {
-    const fs::path base = fs::path(std::getenv("TX_DATA_DIR")) / "datapath-test";
+    const fs::path base = engine::Paths::DataDir() / "datapath-test";
     fs::remove_all(base);
     const fs::path root = base / "root";
     fs::create_directories(root / "sub");
@@ -43,7 +45,7 @@ TEST(DataPath, OnlyPathsWhoseCanonicalFormLiesInsideTheRoot) {
 }
 
 TEST(DataPath, ReplaceFileContentReplacesALinkInsteadOfFollowingIt) {
-    const fs::path base = fs::path(std::getenv("TX_DATA_DIR")) / "datapath-replace";
+    const fs::path base = engine::Paths::DataDir() / "datapath-replace";
     fs::remove_all(base);
     fs::create_directories(base);
     std::ofstream(base / "victim.txt") << "keep";

@@ -1,3 +1,4 @@
+#include "engine/core/Paths.h"
 #include "kit/CryptographyHelper.h"
 #include "kit/DeploymentSecrets.h"
 #include "kit/EncryptionExt.h"
@@ -96,7 +97,7 @@ TEST(UrlBuilder, BuildsPathAndEncodedQuery) {
 class DeploymentSecretsTest : public ::testing::Test {
 protected:
     std::filesystem::path Dir() {
-        auto dir = std::filesystem::path(std::getenv("TX_DATA_DIR")) / "secrets-test" /
+        auto dir = engine::Paths::DataDir() / "secrets-test" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
