@@ -1,7 +1,8 @@
 #include "kit/ZeoFiles.h"
 
 #include "engine/core/Log.h"
-#include "engine/device/DeviceFiles.h"
+#include "engine/core/Paths.h"
+#include "kit/DataPath.h"
 
 #include <system_error>
 
@@ -53,36 +54,29 @@ void ZeoFiles::PrepareDirectories(const fs::path& path, bool isFile) {
     fs::create_directories(directory, error);
 }
 
-bool ZeoFiles::IsInsideDataFolder(const fs::path& path) {
-    if (path.empty()) return false;
-    for (const auto& part : path)
-        if (part == "..") return false;
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(engine::DeviceDataFolder(), error);
-    if (error) return false;
-    const fs::path target = fs::weakly_canonical(fs::absolute(path, error), error);
-    if (error) return false;
-    const fs::path relative = target.lexically_relative(folder);
-    // Strictly inside: not the folder itself, and not a way out of it.
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
-}
-
 bool ZeoFiles::DeleteDirectoryRecursively(const fs::path& dirPath) {
-    if (!IsInsideDataFolder(dirPath)) {
-        engine::Log::Error("[ZeoFiles] refused to delete a directory outside the data folder: " + dirPath.string());
+    std::string why;
+    const auto checked = ResolveInsideDataFolder(dirPath, &why);
+    if (!checked) {
+        engine::Log::Error("[ZeoFiles] refused to delete: " + why);
         return false;
     }
     std::error_code error;
     // A link to a directory is not the directory: it is refused rather than followed.
-    const auto status = fs::symlink_status(dirPath, error);
-    if (error || !fs::is_directory(status)) return !fs::is_symlink(status) && !fs::exists(status);
-    if (!RemoveTree(dirPath)) {
+    const fs::path given = dirPath.is_absolute() ? dirPath : engine::Paths::DataDir() / dirPath;
+    const auto status = fs::symlink_status(given, error);
+    if (fs::is_symlink(status)) {
+        engine::Log::Error("[ZeoFiles] refused to delete: a link, not a directory: " + dirPath.string());
+        return false;
+    }
+    if (error || !fs::is_directory(status)) return !fs::exists(status);
+    if (!RemoveTree(*checked)) {
         engine::Log::Error("[ZeoFiles] could not delete " + dirPath.string());
         return false;
     }
-    fs::path meta = dirPath;
+    fs::path meta = *checked;
     meta += ".meta";
-    if (IsInsideDataFolder(meta) && fs::is_regular_file(fs::symlink_status(meta, error))) fs::remove(meta, error);
+    if (ResolveInsideDataFolder(meta) && fs::is_regular_file(fs::symlink_status(meta, error))) fs::remove(meta, error);
     return true;
 }
 

@@ -25,9 +25,6 @@ public:
     static bool DeleteDirectoryRecursively(const std::filesystem::path& dirPath);
     // The path up to its last "." when its last segment has an extension; otherwise the path.
     static std::string GetWithoutExtension(const std::string& path);
-
-    // Whether a path lies strictly inside the data folder (no "..", links resolved).
-    static bool IsInsideDataFolder(const std::filesystem::path& path);
 };
 
 } // namespace kit

@@ -270,8 +270,14 @@ TEST_F(ZeoFilesTest, DeleteRefusesPathsThatLeadOutOfTheDataFolder) {
         "",
     };
     for (const auto& path : refused) EXPECT_FALSE(ZeoFiles::DeleteDirectoryRecursively(path)) << path;
-    EXPECT_TRUE(console.Has("[ZeoFiles] refused to delete a directory outside the data folder"));
+    EXPECT_TRUE(console.Has("[ZeoFiles] refused to delete: path outside the data folder refused"));
+    EXPECT_TRUE(console.Has("[ZeoFiles] refused to delete: path with '..' refused"));
     EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
+    EXPECT_TRUE(fs::exists(_root / "tree" / "inner.txt"));
+
+    // A link to a folder inside is refused too: it is not a directory of ours.
+    fs::create_directory_symlink(_root / "tree", _root / "link-in");
+    EXPECT_FALSE(ZeoFiles::DeleteDirectoryRecursively(_root / "link-in"));
     EXPECT_TRUE(fs::exists(_root / "tree" / "inner.txt"));
 
     // A link inside the tree goes with the tree; its target stays.
