@@ -47,6 +47,7 @@ struct Transfer {
     curl_slist* headers = nullptr;
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_off_t reported = 0;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -58,6 +59,20 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     t->body.append(data, size * count);
     return size * count;
+}
+
+int Progress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    // Only report when bytes moved; curl calls this about once a second even when idle.
+    if (dlNow != t->reported) {
+        t->reported = dlNow;
+        try {
+            t->request.onProgress(static_cast<std::int64_t>(dlNow), static_cast<std::int64_t>(dlTotal));
+        } catch (...) {
+            return 1; // a failing observer aborts the transfer rather than the worker
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -154,6 +169,11 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        if (rq.onProgress) {
+            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Progress);
+            curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        }
         switch (rq.method) {
         case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
         case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;

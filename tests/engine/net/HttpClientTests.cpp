@@ -105,8 +105,12 @@ TEST_F(HttpClientTest, PostSendsRawBodyWithItsTypeAndHeadersInOrder) {
 }
 
 TEST_F(HttpClientTest, GetAndHead) {
-    HttpResponse get = Fetch(Get(_server.Url("/echo")));
+    HttpRequest withProgress = Get(_server.Url("/echo"));
+    std::int64_t received = 0; // written on the worker, read after the completion
+    withProgress.onProgress = [&](std::int64_t now, std::int64_t) { received = now; };
+    HttpResponse get = Fetch(withProgress);
     EXPECT_EQ(get.body, "method=GET\nbody=");
+    EXPECT_GT(received, 0); // bytes on the wire, so compressed bodies count less than they decode to
     // The server answers HEAD through its GET routes with the body left out.
     HttpRequest head = Get(_server.Url("/status/404"));
     head.method = HttpMethod::Head;
