@@ -52,8 +52,11 @@ void EventSystem::Process(const Input& input) {
         e.delta = p.position - e.position;
         if (p.kind == PointerInput::Kind::Down) e.delta = {};
         e.position = p.position;
-        e.pointerCurrentRaycast = RaycastTop(p.position);
-        e._enter = ObjectRef<GameObject>(e.pointerCurrentRaycast.gameObject);
+        // Moves only drag: the raycast (a walk of every canvas) is needed on press and release.
+        if (p.kind != PointerInput::Kind::Move) {
+            e.pointerCurrentRaycast = RaycastTop(p.position);
+            e._enter = ObjectRef<GameObject>(e.pointerCurrentRaycast.gameObject);
+        }
         switch (p.kind) {
         case PointerInput::Kind::Down: OnPress(e); break;
         case PointerInput::Kind::Move: OnMove(e); break;

@@ -95,7 +95,7 @@ public:
     GameObject* CurrentSelectedGameObject() const { return _selected.Get(); }
     // Deselects the previous object (IDeselectHandler) and selects this one (ISelectHandler).
     void SetSelectedGameObject(GameObject* object);
-    // Whether a pointer (any when -1) is over a raycast target.
+    // Whether a pointer (any when -1) was over a raycast target at its last press or release.
     bool IsPointerOverGameObject(int pointerId = -1) const;
     // The pointer's state, when it is known.
     const PointerEventData* Pointer(int pointerId) const;

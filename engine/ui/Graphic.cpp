@@ -76,11 +76,26 @@ std::string Text::CacheKey(float pixelScale) const {
     return _settings.font + buf + _text;
 }
 
-float Text::PreferredWidth() const { return PreferredTextWidth(Measurer(), _text, _settings); }
+float Text::PreferredWidth() const {
+    const TextMeasurer& m = Measurer();
+    if (_prefWidthVersion != _contentVersion || _prefWidthMeasurer != &m) {
+        _prefWidth = PreferredTextWidth(m, _text, _settings);
+        _prefWidthVersion = _contentVersion;
+        _prefWidthMeasurer = &m;
+    }
+    return _prefWidth;
+}
 
 float Text::PreferredHeight() const {
     const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
-    return PreferredTextHeight(Measurer(), _text, _settings, r.width);
+    const TextMeasurer& m = Measurer();
+    if (_prefHeightVersion != _contentVersion || _prefHeightMeasurer != &m || _prefHeightWidth != r.width) {
+        _prefHeight = PreferredTextHeight(m, _text, _settings, r.width);
+        _prefHeightVersion = _contentVersion;
+        _prefHeightMeasurer = &m;
+        _prefHeightWidth = r.width;
+    }
+    return _prefHeight;
 }
 
 } // namespace engine

@@ -31,6 +31,11 @@ public:
     RectTransform& GetRectTransform() const;
     virtual bool IsText() const { return false; }
 
+    // Graphics other than Image and Text (a particle emitter drawn in the UI, say) fill a mesh in
+    // their local space (y up) with `color` applied, and name their texture ("" for plain colour);
+    // false draws nothing this frame.
+    virtual bool PopulateMesh(UiMesh& /*mesh*/, std::string& /*texture*/, const Color& /*color*/) const { return false; }
+
 protected:
     void Awake() override;
 
@@ -101,7 +106,7 @@ public:
 
 private:
     const TextMeasurer& Measurer() const;
-    void Dirty() { _dirty = true; }
+    void Dirty() { _dirty = true; ++_contentVersion; }
 
     std::string _text;
     TextSettings _settings;
@@ -110,6 +115,15 @@ private:
     mutable Vector2 _layoutSize{-1, -1};
     mutable const TextMeasurer* _layoutMeasurer = nullptr;
     mutable std::uint64_t _layoutVersion = 0;
+    // Preferred sizes are asked for several times per layout pass; measure once per change.
+    std::uint64_t _contentVersion = 1;
+    mutable std::uint64_t _prefWidthVersion = 0;
+    mutable const TextMeasurer* _prefWidthMeasurer = nullptr;
+    mutable float _prefWidth = 0;
+    mutable std::uint64_t _prefHeightVersion = 0;
+    mutable const TextMeasurer* _prefHeightMeasurer = nullptr;
+    mutable float _prefHeightWidth = -1;
+    mutable float _prefHeight = 0;
 };
 
 } // namespace engine

@@ -117,3 +117,34 @@ TEST_F(DrawListTest, InstalledMeasurerIsUsed) {
 
 } // namespace
 } // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A graphic of its own kind (as a particle emitter drawn in the UI would be).
+class Dots : public Graphic {
+public:
+    bool PopulateMesh(UiMesh& mesh, std::string& texture, const Color& color) const override {
+        texture = "dot";
+        mesh.AddQuad({0, 0}, {4, 4}, {0, 1}, {1, 0}, color);
+        mesh.AddQuad({10, 0}, {14, 4}, {0, 1}, {1, 0}, color);
+        return true;
+    }
+};
+
+TEST_F(DrawListTest, CustomGraphicsDrawInHierarchyOrder) {
+    GameObject* a = Box("A", nullptr, 0, 0, 10, 10);
+    GameObject* fx = Node("Fx", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {10, 10});
+    fx->AddComponent<Dots>()->raycastTarget = false;
+    (void)a;
+    Frame();
+    const auto items = ui->BuildDrawList();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].texture, "dot");
+    EXPECT_EQ(items[1].mesh.indices.size(), 12u);
+    EXPECT_EQ(items[1].mesh.vertices[4].position, (Vector2{110, 700}));
+    EXPECT_EQ(ui->RaycastAll({101, 101}).size(), 0u);
+}
+
+} // namespace
+} // namespace uitest
