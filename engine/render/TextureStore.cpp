@@ -1,5 +1,7 @@
 #include "engine/render/TextureStore.h"
 
+#include "engine/core/Paths.h"
+
 #include <SDL.h>
 
 #include <iostream>
@@ -50,7 +52,8 @@ SurfacePtr TextureStore::LoadPng(std::string_view name) {
         std::cerr << "[Textures] not a sprite name: " << name << "\n";
         return nullptr;
     }
-    SurfacePtr surface = engine::LoadPng(_root / (std::string(name) + ".png"));
+    std::filesystem::path root = _root.empty() ? Paths::AssetsDir() : _root;
+    SurfacePtr surface = engine::LoadPng(root / (std::string(name) + ".png"));
     if (!surface) {
         std::cerr << "[Textures] cannot load sprite " << name << "\n";
         return nullptr;
@@ -72,6 +75,11 @@ SpritePtr TextureStore::MakeSprite(const std::string& texture, std::optional<Rec
     sprite->border = border;
     sprite->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f;
     return sprite;
+}
+
+TextureStore& Textures() {
+    static TextureStore store;
+    return store;
 }
 
 } // namespace engine

@@ -17,7 +17,8 @@ namespace engine {
 
 class TextureStore {
 public:
-    // assetsRoot: where "<name>.png" files are looked up.
+    // assetsRoot: where "<name>.png" files are looked up; empty means the engine's assets folder
+    // (Paths::AssetsDir), looked up at each load.
     explicit TextureStore(std::filesystem::path assetsRoot = {}) : _root(std::move(assetsRoot)) {}
     void SetAssetsRoot(std::filesystem::path root) { _root = std::move(root); }
 
@@ -49,5 +50,8 @@ private:
     std::map<std::string, Entry, std::less<>> _textures;
     std::uint64_t _nextVersion = 1;
 };
+
+// The program's texture store: painted art and sprites by name for every engine and backend.
+TextureStore& Textures();
 
 } // namespace engine

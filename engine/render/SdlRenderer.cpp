@@ -1,0 +1,283 @@
+#include "engine/render/SdlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Text textures not drawn for this many frames are dropped, so changing texts do not pile up.
+constexpr long kTextKeepFrames = 120;
+
+Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+KeyCode KeyOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_TAB: return KeyCode::Tab;
+    default: return KeyCode::None;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Create(const Options& options, TextureStore& textures, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::unique_ptr<SdlRenderer>();
+    };
+    if (options.width <= 0 || options.height <= 0) return fail("the size must be positive");
+    std::unique_ptr<SdlRenderer> self(new SdlRenderer(textures));
+    self->_width = options.width;
+    self->_height = options.height;
+    // Smooth scaling of the painted art and the stretched backgrounds.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (options.offscreen) {
+        // A software renderer on a plain surface: no video driver, no display.
+        self->_offscreen = CreateSurface(options.width, options.height);
+        if (!self->_offscreen) return fail(std::string("no offscreen surface: ") + SDL_GetError());
+        self->_renderer = SDL_CreateSoftwareRenderer(self->_offscreen.get());
+        if (!self->_renderer) return fail(std::string("no software renderer: ") + SDL_GetError());
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
+        self->_videoInit = true;
+        self->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         options.width, options.height, SDL_WINDOW_RESIZABLE);
+        if (!self->_window) return fail(std::string("no window: ") + SDL_GetError());
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        self->_renderer = SDL_CreateRenderer(self->_window, -1, flags);
+        if (!self->_renderer) self->_renderer = SDL_CreateRenderer(self->_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!self->_renderer) return fail(std::string("no renderer: ") + SDL_GetError());
+        SDL_GetRendererOutputSize(self->_renderer, &self->_width, &self->_height);
+        SDL_StartTextInput();
+    }
+    SDL_SetRenderDrawBlendMode(self->_renderer, SDL_BLENDMODE_BLEND);
+    return self;
+}
+
+SdlRenderer::~SdlRenderer() {
+    Detach();
+    for (auto& [name, cached] : _textures)
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+    for (auto& [key, cached] : _texts)
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlRenderer::Attach(Engine& engine) {
+    if (_engine) Detach();
+    _engine = &engine;
+    engine.AddRenderBackend(this);
+    engine.AddInputBackend(this);
+    UiSystem& ui = UiSystem::Of(engine);
+    ui.SetTextMeasurer(&_fonts);
+    ui.GetInput().PushResize(_width, _height);
+    if (_window) {
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &ddpi, &hdpi, &vdpi) == 0 && ddpi > 0)
+            ui.GetInput().SetDpi(ddpi);
+    }
+}
+
+void SdlRenderer::Detach() {
+    if (!_engine) return;
+    _engine->RemoveRenderBackend(this);
+    _engine->RemoveInputBackend(this);
+    // The UI system may be gone already when the engine is shutting down.
+    if (UiSystem* ui = _engine->FindObjectOfType<UiSystem>(true)) ui->SetTextMeasurer(nullptr);
+    _engine = nullptr;
+}
+
+void SdlRenderer::PollInput(Engine& engine) {
+    if (!_window) return;
+    Input& input = UiSystem::Of(engine).GetInput();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: engine.Quit(); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) input.PushPointerDown(0, float(e.button.x), float(e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) input.PushPointerUp(0, float(e.button.x), float(e.button.y));
+            break;
+        case SDL_MOUSEMOTION: input.PushPointerMove(0, float(e.motion.x), float(e.motion.y)); break;
+        case SDL_MOUSEWHEEL: input.PushScroll(float(e.wheel.x), float(e.wheel.y)); break;
+        case SDL_KEYDOWN:
+            if (KeyCode k = KeyOf(e.key.keysym.sym); k != KeyCode::None && !e.key.repeat) input.PushKeyDown(k);
+            break;
+        case SDL_KEYUP:
+            if (KeyCode k = KeyOf(e.key.keysym.sym); k != KeyCode::None) input.PushKeyUp(k);
+            break;
+        case SDL_TEXTINPUT: input.PushText(e.text.text); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SDL_GetRendererOutputSize(_renderer, &_width, &_height);
+                input.PushResize(_width, _height);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetFocus(false); break;
+            case SDL_WINDOWEVENT_MINIMIZED: engine.SetPaused(true); break;
+            case SDL_WINDOWEVENT_RESTORED: engine.SetPaused(false); break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
+    std::uint64_t version = _store.Version(name);
+    auto it = _textures.find(name);
+    if (it != _textures.end() && it->second.version == version) return it->second.texture;
+    if (it != _textures.end()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        _textures.erase(it);
+    }
+    SurfacePtr surface = _store.Find(name);
+    if (!surface) {
+        if (!_reportedMissing[name]) {
+            _reportedMissing[name] = true;
+            std::cerr << "[Render] unknown texture " << name << "\n";
+        }
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface.get());
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    _textures[name] = {texture, version};
+    return texture;
+}
+
+SDL_Texture* SdlRenderer::TextTexture(const UiDrawItem& item) {
+    if (auto it = _texts.find(item.textKey); it != _texts.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    const float scale = item.pixelScale > 0 ? item.pixelScale : 1.0f;
+    int w = std::max(1, int(std::ceil(item.textBoxSize.x * scale)));
+    int h = std::max(1, int(std::ceil(item.textBoxSize.y * scale)));
+    // Very large boxes are clamped: a text never needs more than a few screens of pixels.
+    w = std::min(w, 8192);
+    h = std::min(h, 8192);
+    SurfacePtr canvas = CreateSurface(w, h);
+    TTF_Font* font = _fonts.Get(item.font, std::max(1, int(std::lround(float(item.fontSize) * scale))));
+    if (canvas && font) {
+        SDL_Color white{255, 255, 255, 255};
+        for (const TextLine& line : item.textLayout.lines) {
+            if (line.text.empty()) continue;
+            SurfacePtr glyphs = AdoptSurface(TTF_RenderUTF8_Blended(font, line.text.c_str(), white));
+            if (!glyphs) continue;
+            SDL_Rect at{int(std::lround(line.x * scale)), int(std::lround(line.top * scale)), glyphs->w, glyphs->h};
+            SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_NONE); // keep the glyphs' own alpha
+            SDL_BlitSurface(glyphs.get(), nullptr, canvas.get(), &at);
+        }
+    }
+    SDL_Texture* texture = canvas ? SDL_CreateTextureFromSurface(_renderer, canvas.get()) : nullptr;
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    _texts[item.textKey] = {texture, _frame};
+    return texture;
+}
+
+void SdlRenderer::DropUnusedTexts() {
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useItemColor, const Color& color) {
+    if (mesh.Empty()) return;
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const UiVertex& v : mesh.vertices) {
+        const Color& c = useItemColor ? color : v.color;
+        vertices.push_back({{v.position.x, v.position.y}, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, {v.uv.x, v.uv.y}});
+    }
+    SDL_RenderGeometry(_renderer, texture, vertices.data(), int(vertices.size()), mesh.indices.data(), int(mesh.indices.size()));
+}
+
+void SdlRenderer::DrawItem(const UiDrawItem& item) {
+    if (item.clipped) {
+        SDL_Rect clip{int(std::floor(item.clipRect.x)), int(std::floor(item.clipRect.y)),
+                      int(std::ceil(item.clipRect.XMax())) - int(std::floor(item.clipRect.x)),
+                      int(std::ceil(item.clipRect.YMax())) - int(std::floor(item.clipRect.y))};
+        if (clip.w <= 0 || clip.h <= 0) return;
+        SDL_RenderSetClipRect(_renderer, &clip);
+    }
+    if (item.kind == UiDrawItem::Kind::Text) {
+        if (SDL_Texture* texture = TextTexture(item)) DrawMesh(item.mesh, texture, true, item.color);
+    } else if (item.texture.empty()) {
+        DrawMesh(item.mesh, nullptr, false, item.color);
+    } else if (SDL_Texture* texture = TextureFor(item.texture)) {
+        DrawMesh(item.mesh, texture, false, item.color);
+    }
+    if (item.clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void SdlRenderer::Render(Engine& engine) {
+    ++_frame;
+    SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b), Channel(clearColor.a));
+    SDL_RenderClear(_renderer);
+    for (const UiDrawItem& item : UiSystem::Of(engine).BuildDrawList()) DrawItem(item);
+    for (ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
+        if (!particles->IsActiveAndEnabled()) continue;
+        UiMesh mesh = particles->BuildMesh(float(_height));
+        const SpritePtr& sprite = particles->GetSprite();
+        SDL_Texture* texture = sprite ? TextureFor(sprite->texture) : nullptr;
+        if (sprite && !texture) continue;
+        DrawMesh(mesh, texture, false, Color::White());
+    }
+    if (_offscreen) SDL_RenderFlush(_renderer);
+    else SDL_RenderPresent(_renderer);
+    DropUnusedTexts();
+}
+
+SurfacePtr SdlRenderer::Capture() {
+    if (_offscreen) {
+        SDL_RenderFlush(_renderer);
+        SurfacePtr copy = CreateSurface(_offscreen->w, _offscreen->h);
+        if (!copy) return nullptr;
+        SDL_SetSurfaceBlendMode(_offscreen.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(_offscreen.get(), nullptr, copy.get(), nullptr);
+        SDL_SetSurfaceBlendMode(_offscreen.get(), SDL_BLENDMODE_BLEND);
+        return copy;
+    }
+    SurfacePtr shot = CreateSurface(_width, _height);
+    if (!shot) return nullptr;
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) return nullptr;
+    return shot;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
+    SurfacePtr shot = Capture();
+    return shot && SavePng(*shot, file);
+}
+
+} // namespace engine
