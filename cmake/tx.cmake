@@ -6,8 +6,9 @@
 #   modules (PUBLIC, imported as PkgConfig::<module>).
 #
 # tx_test(<name> SOURCES ... [DEPS ...])
-#   A GoogleTest binary. Every test runs with its own temporary data folder (TX_DATA_DIR,
-#   XDG_DATA_HOME, XDG_CONFIG_HOME, HOME) under the build tree, never the user's.
+#   A GoogleTest binary. Every test process runs with a fresh temporary data folder of its own
+#   (TX_DATA_DIR, XDG_DATA_HOME, XDG_CONFIG_HOME, HOME) under the build tree, never the user's;
+#   tests/support/TestMain.cpp makes it.
 
 set(TX_ROOT ${CMAKE_SOURCE_DIR})
 
@@ -29,12 +30,20 @@ function(tx_library name)
   endforeach()
 endfunction()
 
+function(tx_test_main)
+  if(NOT TARGET tx_test_main)
+    add_library(tx_test_main STATIC ${TX_ROOT}/tests/support/TestMain.cpp)
+    target_link_libraries(tx_test_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
 function(tx_test name)
+  tx_test_main()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${TX_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_compile_definitions(${name} PRIVATE TX_SOURCE_DIR="${TX_ROOT}")
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE tx_test_main GTest::gtest GTest::gmock Threads::Threads ${ARG_DEPS})
   set(data ${CMAKE_BINARY_DIR}/test-data/${name})
   file(MAKE_DIRECTORY ${data})
   # The environment is set by running every test through "cmake -E env": handed over as the
