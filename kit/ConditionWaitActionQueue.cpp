@@ -1,0 +1,87 @@
+#include "kit/ConditionWaitActionQueue.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <exception>
+#include <string>
+
+namespace kit {
+
+ConditionWaitActionQueue::ConditionWaitActionQueue(std::function<bool()> condition, float delaySeconds)
+    : _state(std::make_shared<State>()) {
+    _state->isConditionMet = std::move(condition);
+    _state->delay = delaySeconds;
+}
+
+ConditionWaitActionQueue& ConditionWaitActionQueue::CheckConditionEverytime() {
+    _state->isCheckEveryTime = true;
+    return *this;
+}
+
+namespace {
+void StartOnHub(engine::Routine routine) {
+    if (engine::Engine* engine = engine::Engine::Current())
+        engine->StartRoutine(std::move(routine));
+    else
+        engine::Log::Error("[ConditionWaitActionQueue] no engine runs; held actions wait");
+}
+
+bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
+
+void Invoke(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[ConditionWaitActionQueue] an action failed: ") + e.what());
+        throw;
+    }
+}
+} // namespace
+
+void ConditionWaitActionQueue::InvokeOnReady(std::function<void()> action) {
+    if (Holds(_state->isConditionMet)) {
+        if (action) {
+            try {
+                Invoke(action);
+            } catch (...) {
+            }
+        }
+        return;
+    }
+    _state->queueRequests.push_back(std::move(action));
+    if (!_state->isWaitQueue) StartOnHub(Waiting(_state));
+}
+
+void ConditionWaitActionQueue::Drain(State& state) {
+    while (!state.queueRequests.empty()) {
+        if (state.isCheckEveryTime && !Holds(state.isConditionMet)) return;
+        std::function<void()> action = std::move(state.queueRequests.front());
+        state.queueRequests.pop_front();
+        if (!action) continue;
+        try {
+            Invoke(action);
+        } catch (...) {
+            return; // the rest wait for the next poll
+        }
+    }
+}
+
+void ConditionWaitActionQueue::ExecuteQueue() { Drain(*_state); }
+
+engine::Routine ConditionWaitActionQueue::Waiting(std::shared_ptr<State> state) {
+    state->isWaitQueue = true;
+    for (;;) {
+        if (Holds(state->isConditionMet)) {
+            Drain(*state);
+            if (state->queueRequests.empty()) break;
+        }
+        if (state->delay > 0)
+            co_await engine::WaitSeconds(state->delay);
+        else
+            co_await engine::NextFrame();
+    }
+    state->isWaitQueue = false;
+}
+
+} // namespace kit
