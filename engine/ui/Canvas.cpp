@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,12 @@ Canvas* Canvas::RootCanvasOf(const GameObject* object) {
     return found;
 }
 
-void Canvas::Awake() { RectTransform::Ensure(GetGameObject()); }
+void Canvas::Awake() {
+    RectTransform::Ensure(GetGameObject());
+    // Sized at once, so that nodes placed in the frame the canvas is made see the screen.
+    const Input& input = UiSystem::Of(GetEngine()).GetInput();
+    ApplyScreen(input.ScreenWidth(), input.ScreenHeight());
+}
 
 void Canvas::ApplyScreen(int screenWidth, int screenHeight) {
     if (!IsRootCanvas()) return;

@@ -34,6 +34,11 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     return false;
 }
 
+bool EventSystem::WantsTextInput() const {
+    GameObject* selected = _selected.Get();
+    return selected && GetEventHandler<ITextInputHandler>(selected) == selected;
+}
+
 const PointerEventData* EventSystem::Pointer(int pointerId) const {
     auto it = _pointers.find(pointerId);
     return it == _pointers.end() ? nullptr : &it->second;

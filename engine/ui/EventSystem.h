@@ -97,6 +97,8 @@ public:
     void SetSelectedGameObject(GameObject* object);
     // Whether a pointer (any when -1) was over a raycast target at its last press or release.
     bool IsPointerOverGameObject(int pointerId = -1) const;
+    // Whether the selected object takes typed text (a backend turns its text input on meanwhile).
+    bool WantsTextInput() const;
     // The pointer's state, when it is known.
     const PointerEventData* Pointer(int pointerId) const;
 

@@ -9,7 +9,7 @@ namespace engine {
 
 RectTransform* ScrollRect::Viewport() const {
     if (RectTransform* v = _viewport.Get()) return v;
-    return RectTransform::Of(&GetGameObject());
+    return &RectTransform::Ensure(GetGameObject());
 }
 
 void ScrollRect::Bounds(Rect& content, Rect& view) const {

@@ -97,6 +97,7 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     Down(150, 120);
     Up(150, 120);
     EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(ui->GetEventSystem().WantsTextInput());
     ui->GetInput().PushText("Zo\xC3\xA9");  // UTF-8
     Frame();
     EXPECT_EQ(text->GetText(), "Zo\xC3\xA9");
@@ -111,6 +112,7 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     Down(900, 700);
     Up(900, 700);
     EXPECT_FALSE(field->IsFocused());
+    EXPECT_FALSE(ui->GetEventSystem().WantsTextInput());
     EXPECT_EQ(ended, (std::vector<std::string>{"Zo\xC3\xA9" "a"}));
     field->SetText("");
     EXPECT_TRUE(hint->ActiveSelf());
