@@ -1,5 +1,8 @@
 #include "engine/audio/Audio.h"
 
+#include "engine/audio/NullAudio.h"
+#include "engine/core/Paths.h"
+
 #include <iostream>
 
 namespace engine {
@@ -48,6 +51,23 @@ std::shared_ptr<const AudioClip> Audio::Clip(std::string_view name) {
     _clips.emplace(std::string(name), clip); // a failure is remembered too, so it is logged once
     return clip;
 }
+
+namespace {
+std::unique_ptr<Audio>& DefaultSlot() {
+    static std::unique_ptr<Audio> audio;
+    return audio;
+}
+} // namespace
+
+std::filesystem::path Audio::DefaultClipFolder() { return Paths::AssetsDir() / "Sounds"; }
+
+Audio& Audio::Default() {
+    auto& slot = DefaultSlot();
+    if (!slot) slot = std::make_unique<Audio>(std::make_unique<NullAudio>(), DefaultClipFolder());
+    return *slot;
+}
+
+void Audio::SetDefault(std::unique_ptr<Audio> audio) { DefaultSlot() = std::move(audio); }
 
 AudioSource Audio::CreateSource() { return AudioSource(_backend.get(), _backend->CreateSource()); }
 

@@ -65,6 +65,13 @@ public:
     // never absolute. Names come from assets, but a name must never reach outside the folder.
     static bool IsPlainName(std::string_view name);
 
+    // The program's audio: clips from the assets' Sounds folder. Until SetDefault is called it
+    // plays through NullAudio (headless runs and tests); the desktop program installs SDL2_mixer.
+    static Audio& Default();
+    static void SetDefault(std::unique_ptr<Audio> audio);
+    // "<assets>/Sounds" of the engine's assets folder.
+    static std::filesystem::path DefaultClipFolder();
+
 private:
     std::unique_ptr<IAudioBackend> _backend;
     std::filesystem::path _folder;

@@ -81,7 +81,7 @@ float ParticleEmitter::SizeOf(const Particle& p) const {
     return _settings.startSize + (_settings.endSize - _settings.startSize) * t;
 }
 
-UiMesh ParticleEmitter::BuildMesh(const Matrix2D& localToScreen, float screenHeight, const Color& tint) const {
+UiMesh ParticleEmitter::BuildLocalMesh(const Color& tint) const {
     UiMesh mesh;
     mesh.vertices.reserve(_particles.size() * 4);
     mesh.indices.reserve(_particles.size() * 6);
@@ -94,8 +94,7 @@ UiMesh ParticleEmitter::BuildMesh(const Matrix2D& localToScreen, float screenHei
         int base = int(mesh.vertices.size());
         for (int i = 0; i < 4; ++i) {
             Vector2 local(p.position.x + corners[i].x * c - corners[i].y * s, p.position.y + corners[i].x * s + corners[i].y * c);
-            Vector2 screen = localToScreen.MultiplyPoint(local);
-            mesh.vertices.push_back({{screen.x, screenHeight - screen.y}, color, uvs[i]});
+            mesh.vertices.push_back({local, color, uvs[i]});
         }
         for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(base + i);
     }

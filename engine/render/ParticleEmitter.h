@@ -64,9 +64,9 @@ public:
     Color ColorOf(const Particle& p) const;
     float SizeOf(const Particle& p) const;
 
-    // Quads of every particle in window pixels (y down), for a renderer; uvs span 0..1 of the
-    // particle's texture.
-    UiMesh BuildMesh(const Matrix2D& localToScreen, float screenHeight, const Color& tint = Color::White()) const;
+    // Quads of every particle in the emitter's space (y up); uvs span 0..1 from the texture's
+    // top-left corner.
+    UiMesh BuildLocalMesh(const Color& tint = Color::White()) const;
 
 private:
     void Emit();

@@ -1,7 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
 #include "engine/core/Engine.h"
-#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -10,17 +9,17 @@ void ParticleSystem::Update() {
     _emitter.Update(float(unscaledTime ? clock.UnscaledDeltaTime() : clock.DeltaTime()));
 }
 
-UiMesh ParticleSystem::BuildMesh(float screenHeight) const {
-    const RectTransform* rect = RectTransform::Of(&GetGameObject());
-    if (!rect || _emitter.Particles().empty()) return {};
-    UiMesh mesh = _emitter.BuildMesh(rect->LocalToWorld(), screenHeight);
+bool ParticleSystem::PopulateMesh(UiMesh& mesh, std::string& texture, const Color& color) const {
+    if (_emitter.Particles().empty()) return false;
+    mesh = _emitter.BuildLocalMesh(color);
+    texture.clear();
     if (_sprite && _sprite->textureWidth > 0 && _sprite->textureHeight > 0) {
+        texture = _sprite->texture;
         const Rect& r = _sprite->region;
         float tw = float(_sprite->textureWidth), th = float(_sprite->textureHeight);
-        for (UiVertex& v : mesh.vertices)
-            v.uv = {(r.x + v.uv.x * r.width) / tw, (r.y + v.uv.y * r.height) / th};
+        for (UiVertex& v : mesh.vertices) v.uv = {(r.x + v.uv.x * r.width) / tw, (r.y + v.uv.y * r.height) / th};
     }
-    return mesh;
+    return true;
 }
 
 } // namespace engine

@@ -1,15 +1,18 @@
 #pragma once
-// A particle emitter on a UI node: it runs in the frame loop and the SDL renderer draws it above
-// the UI, in the node's space, with the texture of its sprite (a plain square without one).
+// A particle emitter drawn in the UI: a graphic on a UI node, so it is drawn in the node's place
+// in the hierarchy, in the node's space, with the texture of its sprite (a plain square without
+// one). It takes no pointer hits.
 
-#include "engine/core/Object.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {
 
-class ParticleSystem : public Component {
+class ParticleSystem : public Graphic {
 public:
+    ParticleSystem() { raycastTarget = false; }
+
     ParticleEmitter& Emitter() { return _emitter; }
     const ParticleEmitter& Emitter() const { return _emitter; }
     void Burst(int count) { _emitter.Burst(count); }
@@ -22,9 +25,8 @@ public:
     // Real time instead of game time (runs while the game is paused).
     bool unscaledTime = false;
 
-    // Triangles in window pixels with uvs inside the sprite's region; empty when the node has no
-    // rect transform or nothing is alive.
-    UiMesh BuildMesh(float screenHeight) const;
+    // The particles in the node's local space (y up), uvs inside the sprite's region.
+    bool PopulateMesh(UiMesh& mesh, std::string& texture, const Color& color) const override;
 
 protected:
     void Update() override;

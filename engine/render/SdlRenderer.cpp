@@ -1,7 +1,6 @@
 #include "engine/render/SdlRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
@@ -246,14 +245,6 @@ void SdlRenderer::Render(Engine& engine) {
     SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b), Channel(clearColor.a));
     SDL_RenderClear(_renderer);
     for (const UiDrawItem& item : UiSystem::Of(engine).BuildDrawList()) DrawItem(item);
-    for (ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
-        if (!particles->IsActiveAndEnabled()) continue;
-        UiMesh mesh = particles->BuildMesh(float(_height));
-        const SpritePtr& sprite = particles->GetSprite();
-        SDL_Texture* texture = sprite ? TextureFor(sprite->texture) : nullptr;
-        if (sprite && !texture) continue;
-        DrawMesh(mesh, texture, false, Color::White());
-    }
     if (_offscreen) SDL_RenderFlush(_renderer);
     else SDL_RenderPresent(_renderer);
     DropUnusedTexts();

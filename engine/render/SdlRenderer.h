@@ -1,5 +1,5 @@
 #pragma once
-// The SDL2 backend: draws the UI's draw list (and the particle systems above it) into a window,
+// The SDL2 backend: draws the UI's draw list (particle systems included) into a window,
 // or into an offscreen software surface that needs no display, and saves frames as PNG. In a
 // window it also delivers the window's input to the UI (the mouse as touch, keys, text, wheel,
 // resizes as orientation changes) and focus, pause and quit to the engine.

@@ -113,6 +113,19 @@ TEST_F(NullAudioFixture, EveryClipOfTheSoundSettingsLoads) {
     EXPECT_EQ(count, 15);
 }
 
+TEST(AudioDefault, PlaysThroughTheNullBackendUntilReplaced) {
+    engine::Audio& audio = engine::Audio::Default();
+    auto* null = dynamic_cast<engine::NullAudio*>(&audio.Backend());
+    ASSERT_NE(null, nullptr);
+    auto source = audio.CreateSource();
+    source.SetClip(audio.Clip("up_1"));
+    ASSERT_TRUE(source.Clip()) << "clips come from the assets' Sounds folder";
+    source.Play();
+    EXPECT_EQ(null->Played().back(), "up_1");
+    engine::Audio::SetDefault(std::make_unique<engine::Audio>(std::make_unique<engine::NullAudio>(), kAssets / "Sounds"));
+    EXPECT_NE(&engine::Audio::Default().Backend(), static_cast<engine::IAudioBackend*>(null));
+}
+
 // On SDL2_mixer (dummy driver under test) a source is one mixer channel: a second clip replaces
 // the first instead of mixing over it.
 TEST(SdlAudio, OneSourcePlaysOneClipAtATime) {

@@ -73,21 +73,22 @@ TEST(ParticleEmitter, OneLongStepEqualsManySmallOnes) {
     }
 }
 
-TEST(ParticleEmitter, MeshHasAQuadPerParticleInWindowPixels) {
+TEST(ParticleEmitter, MeshHasAQuadPerParticleAroundItsPosition) {
     auto s = Settings();
     s.speedMin = s.speedMax = 0.0f;
     s.gravity = {};
     s.spinMin = s.spinMax = 0.0f;
     s.startSize = s.endSize = 10.0f;
+    s.origin = {100, 50};
     engine::ParticleEmitter emitter(s);
     emitter.Burst(3);
-    auto mesh = emitter.BuildMesh(engine::Matrix2D::Translation({100, 50}), 200.0f);
+    auto mesh = emitter.BuildLocalMesh(engine::Color(1, 0, 0));
     ASSERT_EQ(mesh.vertices.size(), 12u);
     EXPECT_EQ(mesh.indices.size(), 18u);
-    // The first corner is the lower left: screen (95, 45) is window (95, 155).
-    EXPECT_NEAR(mesh.vertices[0].position.x, 95.0f, 1e-4);
-    EXPECT_NEAR(mesh.vertices[0].position.y, 155.0f, 1e-4);
-    EXPECT_EQ(mesh.vertices[0].color, s.startColor);
+    EXPECT_NEAR(mesh.vertices[0].position.x, 95.0f, 1e-4); // lower left corner
+    EXPECT_NEAR(mesh.vertices[0].position.y, 45.0f, 1e-4);
+    EXPECT_NEAR(mesh.vertices[2].position.y, 55.0f, 1e-4);
+    EXPECT_EQ(mesh.vertices[0].color, engine::Color(1, 0, 0));
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST_F(SceneFixture, ChangedTextureAndTextAreDrawnAnewAndOldTextsAreDropped) {
     EXPECT_EQ(renderer->CachedTextCount(), 1u);
 }
 
-TEST_F(SceneFixture, ParticlesAreDrawnAboveTheUi) {
+TEST_F(SceneFixture, ParticlesAreDrawnInTheirPlaceInTheTree) {
     Box("Background", nullptr, 0, 0, kW, kH, Color(0, 0, 1));
     GameObject* node = engine.CreateObject("Burst", canvas);
     auto& rt = RectTransform::Ensure(*node);
@@ -161,12 +161,15 @@ TEST_F(SceneFixture, ParticlesAreDrawnAboveTheUi) {
     auto renderer = SdlRenderer::Create({"test", kW, kH, true, false}, store);
     ASSERT_TRUE(renderer);
     renderer->Attach(engine);
+    Box("Cover", nullptr, 0, 0, 48, kH, Color(0, 1, 0)); // after the particles in the tree: above them
     particles->Burst(5);
     engine.Step(1.0 / 60.0);
-    EXPECT_TRUE(Near(ReadPixel(*renderer->Capture(), 50, 50), 255, 255, 255));
+    EXPECT_TRUE(Near(ReadPixel(*renderer->Capture(), 52, 50), 255, 255, 255));
+    EXPECT_TRUE(Near(ReadPixel(*renderer->Capture(), 46, 50), 0, 255, 0));
+    EXPECT_FALSE(node->GetComponent<ParticleSystem>()->raycastTarget);
     for (int i = 0; i < 40; ++i) engine.Step(1.0 / 60.0);
     EXPECT_FALSE(particles->IsAlive());
-    EXPECT_TRUE(Near(ReadPixel(*renderer->Capture(), 50, 50), 0, 0, 255));
+    EXPECT_TRUE(Near(ReadPixel(*renderer->Capture(), 52, 50), 0, 0, 255));
 }
 
 TEST_F(SceneFixture, NullRendererDrawsNothingAndKeepsFixedMetrics) {
