@@ -1,0 +1,102 @@
+#include "KitTestSupport.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "kit/LanguageController.h"
+#include "kit/LocalizationController.h"
+#include "kit/Localizators.h"
+
+namespace {
+
+using kit::Language;
+using kit::LanguageController;
+
+class LocalizatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kittest::FreshStore();
+        LanguageController::Reset();
+        LanguageController::SetLanguageDefault(Language::English);
+        LanguageController::SetLanguagesEnabled({Language::English, Language::Russian, Language::German});
+        LanguageController::SetLanguageSystem(Language::English);
+        kit::LocalizationController::LoadFromText(",English,Russian\nhello,Hello,Привет\nonly_en,Only English\n");
+    }
+    void TearDown() override {
+        LanguageController::Reset();
+        kit::LocalizationController::Reset();
+    }
+    engine::Engine _engine;
+};
+
+TEST_F(LocalizatorTest, TextFollowsTheLanguageAndFallsBack) {
+    auto* root = _engine.CreateObject("Hud");
+    auto* label = _engine.CreateObject("Title", root);
+    auto* text = label->AddComponent<engine::Text>();
+    text->SetText("authored");
+    auto* hello = label->AddComponent<kit::TextUILocalizator>();
+    hello->SetKey("hello");
+    auto* other = _engine.CreateObject("Other", root);
+    auto* otherText = other->AddComponent<engine::Text>();
+    other->AddComponent<kit::RichTextLocalizator>()->SetKey("only_en");
+    _engine.Step(0.02);
+    EXPECT_EQ(text->GetText(), "Hello");
+    LanguageController::ChangeLanguage(Language::Russian);
+    EXPECT_EQ(text->GetText(), "Привет");
+    EXPECT_EQ(otherText->GetText(), "Only English");
+    LanguageController::ChangeLanguage(Language::German);
+    EXPECT_EQ(text->GetText(), "Hello") << "German has no texts: the default language's";
+
+    std::vector<std::string> errors;
+    engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    hello->SetKey("missing");
+    hello->Translate(Language::English);
+    EXPECT_EQ(text->GetText(), "Hello") << "a key missing everywhere leaves the text";
+    EXPECT_EQ(errors, (std::vector<std::string>{"###[Localizator]: No translation for key missing at path: Hud/Title"}));
+
+    std::size_t handlers = LanguageController::onLanguageChanged().Count();
+    _engine.Destroy(root);
+    _engine.Step(0.02);
+    EXPECT_EQ(LanguageController::onLanguageChanged().Count(), handlers - 2);
+}
+
+TEST_F(LocalizatorTest, PictureLookupsReportWhatIsMissing) {
+    auto* object = _engine.CreateObject("Flag");
+    object->AddComponent<engine::Image>();
+    auto* picture = object->AddComponent<kit::ImageUILocalizator>();
+    std::vector<std::string> errors;
+    engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    EXPECT_EQ(picture->LoadLocalizedSprite(Language::English), nullptr);
+    picture->SetKey("no_such_picture");
+    EXPECT_EQ(picture->LoadLocalizedSprite(Language::English), nullptr);
+    kit::TexData empty{"empty", {}};
+    EXPECT_EQ(empty.GetTex(Language::English), nullptr);
+    EXPECT_EQ(empty.sprs.size(), 1u);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Invalid empty key", "No asset for no_such_picture", "Invalid TexData empty"}));
+}
+
+TEST_F(LocalizatorTest, LanguageButtonCyclesAndWrapsToTheFirst) {
+    auto* object = _engine.CreateObject("LanguageButton");
+    object->AddComponent<engine::Button>();
+    auto* nameObject = _engine.CreateObject("Name", object);
+    auto* name = nameObject->AddComponent<engine::Text>();
+    auto* button = object->AddComponent<kit::LanguageChangerButton>();
+    button->SetDisplayName(name);
+    button->SetLanguages({{{Language::English, "English", ""}, {Language::Russian, "Русский", ""}}});
+    LanguageController::ChangeLanguage(Language::German);
+    _engine.Step(0.02);
+    EXPECT_EQ(button->CurIndex(), 2);
+    EXPECT_EQ(name->GetText(), "") << "German is not listed on the button";
+    button->OnLangChange();
+    EXPECT_EQ(button->CurIndex(), 0);
+    EXPECT_EQ(LanguageController::languageSelected(), Language::English);
+    EXPECT_EQ(name->GetText(), "English");
+    button->OnLangChange();
+    EXPECT_EQ(name->GetText(), "Русский");
+    EXPECT_EQ(LanguageController::languageSelected(), Language::Russian);
+}
+
+} // namespace
