@@ -31,15 +31,10 @@ public:
     RectTransform& GetRectTransform() const;
     virtual bool IsText() const { return false; }
 
-    // Graphics other than Image and Text (a particle emitter drawn in the UI, say) fill their mesh
-    // in window pixels (y down): localToScreen maps their local space (y up, origin at the pivot)
-    // to screen pixels (y up), and window y = screenHeight - screen y (TransformMeshToWindow does
-    // both). `color` is the graphic's colour with tint and group alpha applied; texture "" draws a
-    // plain colour. False draws nothing this frame. They draw in hierarchy order like the others.
-    virtual bool PopulateMesh(UiMesh& /*mesh*/, std::string& /*texture*/, const Color& /*color*/,
-                              const Matrix2D& /*localToScreen*/, float /*screenHeight*/) const {
-        return false;
-    }
+    // Graphics other than Image and Text (a particle emitter drawn in the UI, say) fill a mesh in
+    // their local space (y up) with `color` applied, and name their texture ("" for plain colour);
+    // false draws nothing this frame.
+    virtual bool PopulateMesh(UiMesh& /*mesh*/, std::string& /*texture*/, const Color& /*color*/) const { return false; }
 
 protected:
     void Awake() override;

@@ -44,9 +44,8 @@
 //   UiSystem::BuildDrawList() gives the frame's draw items in draw order (canvases by sorting
 //   order, then hierarchy order), each with triangles in window pixels (y down), a texture name or
 //   none, the final colour (group alpha applied) and an optional clip rectangle; texts come with
-//   their laid-out lines, box size, pixel scale and a cache key for their texture. A Graphic of
-//   another kind (UI particles) draws in hierarchy order too by overriding Graphic::PopulateMesh.
-//   The renderer only reads; it never changes the tree.
+//   their laid-out lines, box size, pixel scale and a cache key for their texture. The renderer
+//   only reads; it never changes the tree.
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

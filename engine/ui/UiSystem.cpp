@@ -208,9 +208,7 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
                 const Vector2 lo{local.XMin() + left, local.YMax() - bottom};
                 const Vector2 hi{local.XMin() + right, local.YMax() - top};
                 item.mesh.AddQuad(lo, hi, {0, 1}, {1, 0}, color);
-            } else {
-                if (!g.PopulateMesh(item.mesh, item.texture, color, world, screenHeight) || item.mesh.Empty()) return;
-                items.push_back(std::move(item));
+            } else if (!g.PopulateMesh(item.mesh, item.texture, color) || item.mesh.Empty()) {
                 return;
             }
             TransformMeshToWindow(item.mesh, world, screenHeight);

@@ -124,12 +124,10 @@ namespace {
 // A graphic of its own kind (as a particle emitter drawn in the UI would be).
 class Dots : public Graphic {
 public:
-    bool PopulateMesh(UiMesh& mesh, std::string& texture, const Color& color, const Matrix2D& localToScreen,
-                      float screenHeight) const override {
+    bool PopulateMesh(UiMesh& mesh, std::string& texture, const Color& color) const override {
         texture = "dot";
         mesh.AddQuad({0, 0}, {4, 4}, {0, 1}, {1, 0}, color);
         mesh.AddQuad({10, 0}, {14, 4}, {0, 1}, {1, 0}, color);
-        TransformMeshToWindow(mesh, localToScreen, screenHeight);
         return true;
     }
 };
