@@ -67,7 +67,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const Options& options, Texture
         if (!self->_renderer) self->_renderer = SDL_CreateRenderer(self->_window, -1, SDL_RENDERER_SOFTWARE);
         if (!self->_renderer) return fail(std::string("no renderer: ") + SDL_GetError());
         SDL_GetRendererOutputSize(self->_renderer, &self->_width, &self->_height);
-        SDL_StartTextInput();
+        SDL_StopTextInput();
     }
     SDL_SetRenderDrawBlendMode(self->_renderer, SDL_BLENDMODE_BLEND);
     return self;
@@ -110,7 +110,13 @@ void SdlRenderer::Detach() {
 
 void SdlRenderer::PollInput(Engine& engine) {
     if (!_window) return;
-    Input& input = UiSystem::Of(engine).GetInput();
+    UiSystem& ui = UiSystem::Of(engine);
+    Input& input = ui.GetInput();
+    // Typed text (and an on-screen keyboard where there is one) only while a text field is selected.
+    if (bool wants = ui.GetEventSystem().WantsTextInput(); wants != _textInputOn) {
+        wants ? SDL_StartTextInput() : SDL_StopTextInput();
+        _textInputOn = wants;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -76,6 +76,7 @@ private:
     SDL_Renderer* _renderer = nullptr;
     SurfacePtr _offscreen;
     bool _videoInit = false;
+    bool _textInputOn = false;
     int _width = 0;
     int _height = 0;
     long _frame = 0;
