@@ -255,3 +255,24 @@ TEST_F(StandInTest, MessagingHandsOutATokenAndMessages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StandInAssetTest, DefaultRemoteFileIsTheGamesAsset) {
+    sdk::firebase::StandInSettings settings;
+    settings.fetchDelaySeconds = 0;
+    double now = 0;
+    settings.clock = [&] { return now; };
+    settings.isNetworkReachable = [] { return true; };
+    settings.dataFolder = std::getenv("TX_DATA_DIR");
+    sdk::firebase::StandIn sdk(settings);
+    auto fetch = sdk.RemoteConfig().FetchAsync(std::chrono::nanoseconds(100));
+    sdk.Update();
+    ASSERT_TRUE(fetch.IsCompleted());
+    EXPECT_FALSE(fetch.IsFaulted()) << fetch.Error();
+    sdk.RemoteConfig().ActivateAsync();
+    sdk.Update();
+    EXPECT_EQ(sdk.RemoteConfig().GetValue("HintsMax").LongValue(), 5);
+}
+
+} // namespace
