@@ -16,6 +16,8 @@ inline bool RedOf(int c) { return c < 26; }
 constexpr int kMaxPile = 20;  // six face-down cards and a run of thirteen fit
 constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
+constexpr uint64_t kFirstAttemptNodes = 20'000;
+constexpr int kRestartNoise = 30;
 
 uint64_t SplitMix(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ull);
@@ -142,7 +144,12 @@ struct Solver::Impl {
     std::vector<Applied> path;
     VisitedTable visited;
     uint64_t nodes = 0;
-    bool aborted = false;
+    bool aborted = false;   // the current attempt stopped
+    bool stopAll = false;   // the whole budget is spent
+    uint64_t attemptStart = 0;
+    uint64_t attemptLimit = 0;  // 0: the attempt may use the whole budget
+    int noise = 0;              // random spread added to move priorities (restarts only)
+    uint64_t noiseState = 0;
     std::chrono::steady_clock::time_point deadline;
     bool hasDeadline = false;
 
@@ -178,6 +185,9 @@ struct Solver::Impl {
     uint64_t Key() const {
         uint64_t key = 0;
         for (int p = 0; p < 7; ++p) key += pileHash[p];  // piles are interchangeable for the search
+        // Drawing one card at a time with any number of recycles reaches every talon card from
+        // anywhere, so where the waste stands then changes nothing but the number of draws.
+        if (options.drawCount == 1 && options.maxRecycles < 0) return key ^ talonHash;
         return key ^ talonHash ^ kZobrist.waste[w];
     }
 
@@ -494,6 +504,10 @@ struct Solver::Impl {
                     moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10};
         }
 
+        if (noise > 0)
+            for (int i = 0; i < n; ++i)
+                moves[i].prio = static_cast<int16_t>(moves[i].prio + static_cast<int>(SplitMix(noiseState) % static_cast<uint64_t>(noise)));
+
         // Highest priority first; insertion sort keeps equal moves in generation order.
         for (int i = 1; i < n; ++i) {
             Move m = moves[i];
@@ -510,9 +524,12 @@ struct Solver::Impl {
     // ---- search --------------------------------------------------------------------------
 
     bool OutOfBudget() {
-        if (options.nodeLimit != 0 && nodes >= options.nodeLimit) return true;
-        if (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= deadline) return true;
-        return false;
+        if ((options.nodeLimit != 0 && nodes >= options.nodeLimit) ||
+            (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= deadline)) {
+            stopAll = true;
+            return true;
+        }
+        return attemptLimit != 0 && nodes - attemptStart >= attemptLimit;
     }
 
     bool Search() {
@@ -595,8 +612,24 @@ SolveResult Solver::Solve(const Deal& deal) {
     if (s.hasDeadline)
         s.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(_options.timeLimitSeconds));
+    s.stopAll = false;
     SolveResult result;
-    bool solved = s.Search();
+    // A depth-first search that took a wrong turn early can spend its whole budget below it, so
+    // the search restarts with growing node limits and shuffled priorities among near-equal
+    // moves; the first attempt follows the priorities exactly. An attempt that ends without
+    // hitting its limit has searched every position: the deal is lost.
+    bool solved = false;
+    s.noiseState = 0x243F6A8885A308D3ull;
+    for (int attempt = 0;; ++attempt) {
+        s.Init(deal);
+        if (attempt > 0) s.visited.Reset();
+        s.aborted = false;
+        s.attemptStart = s.nodes;
+        s.attemptLimit = kFirstAttemptNodes << std::min(attempt, 20);
+        s.noise = attempt == 0 ? 0 : kRestartNoise;
+        solved = s.Search();
+        if (solved || !s.aborted || s.stopAll) break;
+    }
     result.nodes = s.nodes;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (solved) {
