@@ -64,9 +64,9 @@ struct Outcome {
     uint64_t nodes = 0;
 };
 
-Outcome SolveOne(Solver& solver, const Deal& deal, int drawCount) {
+Outcome SolveOne(Solver& solver, const Deal& deal, int drawCount, int maxRecycles) {
     Outcome outcome;
-    SolveResult result = solver.Solve(deal);
+    SolveResult result = SolveFewestRecycles(solver, deal, maxRecycles);
     outcome.nodes = result.nodes;
     if (result.status != SolveStatus::Solved) return outcome;
     // Never keep a pair the independent check does not accept.
@@ -92,7 +92,7 @@ std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStat
         auto work = [&] {
             Solver solver(SolverOptions{options.drawCount, options.maxRecycles, options.nodeLimit, 0});
             for (uint64_t k; (k = cursor.fetch_add(1)) < batch;)
-                outcomes[k] = SolveOne(solver, ShuffledDeal(options.seed, nextIndex + k), options.drawCount);
+                outcomes[k] = SolveOne(solver, ShuffledDeal(options.seed, nextIndex + k), options.drawCount, options.maxRecycles);
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);

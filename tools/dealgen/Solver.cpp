@@ -642,12 +642,35 @@ SolveResult Solver::Solve(const Deal& deal) {
     return result;
 }
 
+SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycles) {
+    const SolverOptions options = solver.Options();
+    SolveResult total;
+    for (int recycles = 0; recycles <= maxRecycles; ++recycles) {
+        SolverOptions attempt = options;
+        attempt.maxRecycles = recycles;
+        // Fewer recycles rarely need long searches; the last attempt gets the full budget.
+        if (recycles < maxRecycles && options.nodeLimit != 0) attempt.nodeLimit = std::max<uint64_t>(options.nodeLimit / 4, 1);
+        solver.SetOptions(attempt);
+        SolveResult result = solver.Solve(deal);
+        total.nodes += result.nodes;
+        total.seconds += result.seconds;
+        if (result.status == SolveStatus::Solved) {
+            result.nodes = total.nodes;
+            result.seconds = total.seconds;
+            total = std::move(result);
+            break;
+        }
+        total.status = result.status;
+    }
+    solver.SetOptions(options);
+    return total;
+}
+
 SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles) {
-    Solver limited(SolverOptions{drawCount, preferredRecycles, nodeLimit, 0});
-    SolveResult result = limited.Solve(deal);
+    Solver solver(SolverOptions{drawCount, -1, nodeLimit, 0});
+    SolveResult result = SolveFewestRecycles(solver, deal, preferredRecycles);
     if (result.status == SolveStatus::Solved) return result;
-    Solver any(SolverOptions{drawCount, -1, nodeLimit, 0});
-    SolveResult second = any.Solve(deal);
+    SolveResult second = solver.Solve(deal);
     second.nodes += result.nodes;
     second.seconds += result.seconds;
     return second;

@@ -43,6 +43,7 @@ public:
     SolveResult Solve(const Deal& deal);
 
     const SolverOptions& Options() const { return _options; }
+    void SetOptions(SolverOptions options) { _options = options; }
 
 private:
     struct Impl;
@@ -50,8 +51,13 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-// Solves with the recycle limit first (so the deal also wins under Vegas scoring) and, when
-// that finds nothing within budget, with any number of recycles.
+// Tries no recycle, then one, ... up to maxRecycles, and returns the first win: the solution with
+// the fewest recycles found. The solver's node limit is the budget of the last attempt; each
+// earlier one gets a quarter of it.
+SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycles);
+
+// As SolveFewestRecycles up to the preferred limit (so the deal also wins under Vegas scoring)
+// and, when that finds nothing within budget, with any number of recycles.
 SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles = 2);
 
 }  // namespace dealgen
