@@ -87,6 +87,15 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
     child.SetAnchoredPosition(ap);
 }
 
+void LayoutGroup::ForgetOthers(int axis, const std::vector<RectTransform*>& children) {
+    auto& applied = _applied[axis];
+    for (auto it = applied.begin(); it != applied.end();) {
+        const bool present = std::any_of(children.begin(), children.end(),
+                                         [&](const RectTransform* c) { return c->GetGameObject().Id() == it->first; });
+        it = present ? std::next(it) : applied.erase(it);
+    }
+}
+
 // ---- horizontal / vertical ----
 
 std::vector<LayoutChild> HorizontalOrVerticalLayoutGroup::Children(int axis,
@@ -125,6 +134,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     auto rects = RectChildren();
+    ForgetOthers(axis, rects);
     const auto children = Children(axis, rects);
     if (reverseArrangement) std::reverse(rects.begin(), rects.end());
     const bool along = _vertical == (axis == 1);
@@ -179,6 +189,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     auto rects = RectChildren();
+    ForgetOthers(axis, rects);
     const int count = static_cast<int>(rects.size());
     const ::engine::Rect r = Rect().GetRect();
     const float width = r.width, height = r.height;

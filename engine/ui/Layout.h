@@ -90,6 +90,9 @@ protected:
     // Places a child on an axis: anchored at the top-left corner, `pos` from the left or top edge,
     // `size` (unscaled) along the axis.
     void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size, float scale = 1);
+    // Forgets the placements of objects that are no longer children taking part, so that a child
+    // that comes back (re-parented, re-activated) is placed again.
+    void ForgetOthers(int axis, const std::vector<RectTransform*>& children);
 
 private:
     LayoutTotals _totals[2];

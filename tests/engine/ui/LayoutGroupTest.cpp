@@ -136,6 +136,15 @@ TEST_F(LayoutGroupTest, AMovedChildStaysUntilTheLayoutChanges) {
     RectTransform::Of(row)->SetSizeDelta({300, 60});  // the layout changes
     Frame();
     EXPECT_NEAR(rt.AnchoredPosition().y, -60, 1e-3);  // placed again: pivot at the bottom of a 60 high cell
+
+    // A child that leaves the group and comes back is placed again.
+    rt.SetParent(static_cast<GameObject*>(nullptr), true);
+    Frame();
+    rt.SetAnchoredPosition({500, 500});
+    rt.SetParent(row, false);
+    Frame();
+    EXPECT_NEAR(rt.AnchoredPosition().y, -60, 1e-3);
+    EXPECT_NEAR(rt.AnchoredPosition().x, 150, 1e-3);  // now after B
 }
 
 TEST_F(LayoutGroupTest, ContentSizeFitterTakesThePreferredSize) {
