@@ -7,6 +7,34 @@
 
 namespace engine {
 
+namespace {
+
+// Resistance of an elastic pull: the content follows less the farther it is out of range.
+float RubberDelta(float overStretching, float viewSize) {
+    if (viewSize <= 0) return 0;
+    const float k = 1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1);
+    return k * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+}
+
+// Critically damped approach of target (the engine model's SmoothDamp without a speed limit).
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2 / smoothTime;
+    const float x = omega * dt;
+    const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    float output = target + (change + temp) * e;
+    if ((target - current > 0) == (output > target)) {
+        output = target;
+        velocity = 0;
+    }
+    return output;
+}
+
+} // namespace
+
 RectTransform* ScrollRect::Viewport() const {
     if (RectTransform* v = _viewport.Get()) return v;
     return &RectTransform::Ensure(GetGameObject());
@@ -109,7 +137,14 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     if (!_dragging || !vp || !ct) return;
     const Vector2 local = vp->InverseTransformPoint(e.position);
     Vector2 position = _contentStart + (local - _pointerStartLocal);
-    position += OffsetFor(position - ct->AnchoredPosition());
+    const Vector2 offset = OffsetFor(position - ct->AnchoredPosition());
+    position += offset;
+    if (movementType == MovementType::Elastic) {
+        Rect content, view;
+        Bounds(content, view);
+        for (int axis = 0; axis < 2; ++axis)
+            if (offset[axis] != 0) position[axis] -= RubberDelta(offset[axis], view.Size()[axis]);
+    }
     SetContentPosition(position);
 }
 
@@ -146,20 +181,32 @@ void ScrollRect::LateUpdate() {
         _prevPosition = now;
         return;
     }
-    // Inertia carries the content on after a drag; the range check also brings back content that a
-    // layout change pushed out of range.
-    Vector2 step;
-    if (inertia && _velocity.SqrMagnitude() > 0.01f) {
-        _velocity = _velocity * std::pow(decelerationRate, dt);
-        if (_velocity.SqrMagnitude() < 1) _velocity = {};
-        step = _velocity * dt;
-    } else {
-        _velocity = {};
+    // After a drag: an elastic view springs back into range, otherwise inertia carries the content
+    // on; clamped content is held in range (also after a layout change pushed it out).
+    const Vector2 current = ct->AnchoredPosition();
+    const Vector2 outOfRange = OffsetFor({});
+    Vector2 position = current;
+    for (int axis = 0; axis < 2; ++axis) {
+        float& v = _velocity[axis];
+        if (movementType == MovementType::Elastic && outOfRange[axis] != 0) {
+            position[axis] = SmoothDamp(current[axis], current[axis] + outOfRange[axis], v, elasticity, dt);
+            if (std::fabs(v) < 1) v = 0;
+        } else if (inertia) {
+            v *= std::pow(decelerationRate, dt);
+            if (std::fabs(v) < 1) v = 0;
+            position[axis] += v * dt;
+        } else {
+            v = 0;
+        }
     }
-    const Vector2 offset = OffsetFor(step);
-    for (int axis = 0; axis < 2; ++axis)
-        if (offset[axis] != 0) _velocity[axis] = 0;  // stopped by the edge
-    const Vector2 position = ct->AnchoredPosition() + step + offset;
+    if (movementType == MovementType::Clamped) {
+        const Vector2 offset = OffsetFor(position - current);
+        for (int axis = 0; axis < 2; ++axis)
+            if (offset[axis] != 0) {
+                position[axis] += offset[axis];
+                _velocity[axis] = 0;  // stopped by the edge
+            }
+    }
     SetContentPosition(position);
 }
 

@@ -16,11 +16,13 @@ class ScrollRect : public Component,
                    public IEndDragHandler,
                    public IScrollHandler {
 public:
-    // Elastic behaves as Clamped here: the content never leaves the viewport's range.
+    // Clamped keeps the content in range; Elastic lets a drag pull it out of range with growing
+    // resistance and springs it back (over `elasticity` seconds) when released.
     enum class MovementType { Unrestricted, Elastic, Clamped };
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Clamped;
+    float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity left after one second
     float scrollSensitivity = 30;     // content units per wheel step

@@ -200,3 +200,36 @@ TEST_F(ScrollTest, WheelScrollsDown) {
 
 } // namespace
 } // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(ScrollTest, ElasticPullResistsAndSpringsBack) {
+    scroll->movementType = ScrollRect::MovementType::Elastic;
+    Down(200, 250);
+    Move(200, 200);  // the drag begins here
+    Move(200, 100);  // pulled down by 100 past the top
+    const float pulled = RectTransform::Of(content)->AnchoredPosition().y;
+    EXPECT_LT(pulled, 0);
+    EXPECT_GT(pulled, -100);  // it follows with resistance
+    Up(200, 100);
+    for (int i = 0; i < 60; ++i) Frame();  // one second
+    EXPECT_NEAR(RectTransform::Of(content)->AnchoredPosition().y, 0, 0.5);
+}
+
+TEST_F(ScrollTest, InertiaCarriesOnAndStopsAtTheEdge) {
+    scroll->inertia = true;
+    Down(200, 110);
+    for (int y = 130; y <= 330; y += 20) Move(200, static_cast<float>(y));  // a quick upward flick
+    const float released = RectTransform::Of(content)->AnchoredPosition().y;
+    Up(200, 330);
+    Frame();
+    Frame();
+    EXPECT_GT(RectTransform::Of(content)->AnchoredPosition().y, released);
+    for (int i = 0; i < 600; ++i) Frame();
+    EXPECT_LE(RectTransform::Of(content)->AnchoredPosition().y, 700.001f);
+    EXPECT_EQ(scroll->Velocity(), Vector2{});
+}
+
+} // namespace
+} // namespace uitest
