@@ -138,7 +138,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     const auto children = Children(axis, rects);
     if (reverseArrangement) std::reverse(rects.begin(), rects.end());
     const bool along = _vertical == (axis == 1);
-    const float size = Rect().GetRect().Size()[axis];
+    const float size = OwnRect().GetRect().Size()[axis];
     const auto placed = DistributeLayoutChildren(children, along, size, padding.Start(axis), padding.Total(axis),
                                                  spacing, AlignmentOnAxis(childAlignment, axis));
     for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -178,7 +178,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     } else if (constraint == Constraint::FixedRowCount) {
         minRows = constraintCount;
     } else {
-        const float width = Rect().GetRect().width;
+        const float width = OwnRect().GetRect().width;
         const int cellCountX = std::max(
             1, static_cast<int>(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
         minRows = static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellCountX)));
@@ -191,7 +191,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     auto rects = RectChildren();
     ForgetOthers(axis, rects);
     const int count = static_cast<int>(rects.size());
-    const ::engine::Rect r = Rect().GetRect();
+    const Rect r = OwnRect().GetRect();
     const float width = r.width, height = r.height;
     int cellCountX = 1, cellCountY = 1;
     if (constraint == Constraint::FixedColumnCount) {

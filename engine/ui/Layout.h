@@ -85,7 +85,7 @@ public:
 
 protected:
     void Awake() override { RectTransform::Ensure(GetGameObject()); }
-    RectTransform& Rect() const { return RectTransform::Ensure(GetGameObject()); }
+    RectTransform& OwnRect() const { return RectTransform::Ensure(GetGameObject()); }
     void SetTotals(int axis, LayoutTotals t) { _totals[axis] = t; }
     // Places a child on an axis: anchored at the top-left corner, `pos` from the left or top edge,
     // `size` (unscaled) along the axis.
