@@ -3,10 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -165,12 +167,51 @@ void InputField::DeactivateInputField() {
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
-void InputField::OnSelect() { _focused = IsInteractable(); }
+void InputField::OnSelect() {
+    _focused = IsInteractable();
+    _focusTime = GetEngine().RealTime();
+    PlaceCaret();
+}
 
 void InputField::OnDeselect() {
     if (!_focused) return;
     _focused = false;
+    PlaceCaret();
     onEndEdit.Raise(_text);
+}
+
+void InputField::LateUpdate() { PlaceCaret(); }
+
+void InputField::PlaceCaret() {
+    Text* text = _textComponent.Get();
+    GameObject* caret = _caret.Get();
+    if (!_focused || !text) {
+        if (caret) caret->SetActive(false);
+        return;
+    }
+    if (!caret) {
+        caret = GetEngine().CreateObject("Caret", &text->GetGameObject());
+        auto* image = caret->AddComponent<Image>();
+        image->raycastTarget = false;
+        _caret = ObjectRef<GameObject>(caret);
+    }
+    // Half a second on, half a second off, in real time (it blinks while the game is paused too).
+    const double shown = GetEngine().RealTime() - _focusTime;
+    caret->SetActive(shown - std::floor(shown) < 0.5);
+    const TextLayout& layout = text->Layout();
+    const Rect r = text->GetRectTransform().GetRect();
+    float x = r.width * AlignmentOnAxis(text->Alignment(), 0);
+    float top = (r.height - layout.lineHeight) * AlignmentOnAxis(text->Alignment(), 1);
+    if (!layout.lines.empty()) {
+        x = layout.lines.back().x + layout.lines.back().width;
+        top = layout.lines.back().top;
+    }
+    auto& rt = RectTransform::Ensure(*caret);
+    rt.SetAnchors({0, 1}, {0, 1});
+    rt.SetPivot({0, 1});
+    rt.SetAnchoredPosition({x, -top});
+    rt.SetSizeDelta({std::max(1.0f, static_cast<float>(text->FontSize()) * 0.08f), layout.lineHeight});
+    caret->GetComponent<Image>()->SetColor(text->GetColor());
 }
 
 void InputField::OnTextInput(const std::string& utf8) {

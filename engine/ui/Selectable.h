@@ -102,7 +102,8 @@ private:
 };
 
 // A one-line text entry: a tap focuses it (selects it in the event system); typed text and
-// Backspace / Delete edit it at the end; Return or focus loss ends the edit (onEndEdit).
+// Backspace / Delete edit it at the end; Return or focus loss ends the edit (onEndEdit). While
+// focused a blinking caret (a child image "Caret" of the text component) follows the text.
 class InputField : public Selectable,
                    public IPointerClickHandler,
                    public ISelectHandler,
@@ -133,12 +134,18 @@ public:
     void OnTextInput(const std::string& utf8) override;
     void OnKeyDown(KeyCode key) override;
 
+protected:
+    void LateUpdate() override;
+
 private:
     std::string Filter(const std::string& utf8) const;
     void Refresh();
+    void PlaceCaret();
 
     std::string _text;
     bool _focused = false;
+    double _focusTime = 0;
+    ObjectRef<GameObject> _caret;
     ObjectRef<Text> _textComponent;
     ObjectRef<Graphic> _placeholder;
 };

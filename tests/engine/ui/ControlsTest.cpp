@@ -102,6 +102,13 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     Frame();
     EXPECT_EQ(text->GetText(), "Zo\xC3\xA9");
     EXPECT_FALSE(hint->ActiveSelf());
+    // The caret stands after the third code point (7 units each at the default size 14) and blinks.
+    GameObject* caret = label->FindChild("Caret");
+    ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->ActiveSelf());
+    EXPECT_NEAR(RectTransform::Of(caret)->AnchoredPosition().x, 21, 1e-3);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(caret->ActiveSelf());
     ui->GetInput().PushText("abcdef");
     Frame();
     EXPECT_EQ(field->GetText(), "Zo\xC3\xA9" "ab");  // five code points
@@ -113,6 +120,7 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     Up(900, 700);
     EXPECT_FALSE(field->IsFocused());
     EXPECT_FALSE(ui->GetEventSystem().WantsTextInput());
+    EXPECT_FALSE(caret->ActiveSelf());
     EXPECT_EQ(ended, (std::vector<std::string>{"Zo\xC3\xA9" "a"}));
     field->SetText("");
     EXPECT_TRUE(hint->ActiveSelf());
