@@ -14,6 +14,18 @@ using UrlParams = std::vector<std::pair<std::string, std::string>>;
 
 class UrlBuilder {
 public:
+    // The remote text "tx_api_base_url": a fresh remote value, else the one cached by an earlier
+    // run, else the default. The default is a setting of the deployment (the platform client sets
+    // it from its settings before the first request); there is no built-in address.
+    static std::string ApiBaseUrl();
+    static void SetApiBaseUrlDefault(std::string url);
+    static std::string Build(std::string_view endpoint, const UrlParams* params) {
+        return Build(ApiBaseUrl(), endpoint, params);
+    }
+    static std::string Build(std::string_view endpoint, const UrlParams& params) {
+        return Build(ApiBaseUrl(), endpoint, &params);
+    }
+
     static std::string Build(std::string_view baseUrl, std::string_view endpoint, const UrlParams* params);
     static std::string Build(std::string_view baseUrl, std::string_view endpoint, const UrlParams& params) {
         return Build(baseUrl, endpoint, &params);

@@ -1,3 +1,4 @@
+#include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
 #include "kit/CryptographyHelper.h"
 #include "kit/DeploymentSecrets.h"
@@ -157,4 +158,11 @@ TEST_F(DeploymentSecretsTest, BuiltInPassphraseAndScramblerUseTheCurrentSecrets)
     EXPECT_EQ(CryptographyHelper::Decrypt(CryptographyHelper::Encrypt("text")), "text");
     EXPECT_EQ(CryptographyHelper::UselessDecode(s.authName), "user");
     EXPECT_EQ(CryptographyHelper::UselessEncode("pass"), s.authPass);
+}
+
+TEST(UrlBuilder, ApiBaseUrlFallsBackToTheDeploymentDefault) {
+    engine::Engine engine;
+    UrlBuilder::SetApiBaseUrlDefault("https://api.example.test/game");
+    EXPECT_EQ(UrlBuilder::ApiBaseUrl(), "https://api.example.test/game");
+    EXPECT_EQ(UrlBuilder::Build("status", UrlParams{{"userId", "a b"}}), "https://api.example.test/game/status?userId=a%20b");
 }

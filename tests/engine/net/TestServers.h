@@ -88,9 +88,15 @@ public:
     httplib::Server& Server() { return *_server; }
     // Call after the routes are set.
     void Start() {
+        // One request per connection: a client's idle kept-alive connection would otherwise hold
+        // a server thread, and so the server's stop, for the keep-alive time-out.
+        _server->set_keep_alive_max_count(1);
         _port = _server->bind_to_any_port("127.0.0.1");
-        // Binding already listens, so clients may connect before the accept loop runs.
+        // Binding already listens, so clients may connect before the accept loop runs; but a stop
+        // before the loop is running would be lost, so wait for it (bounded).
         _thread = std::thread([this] { _server->listen_after_bind(); });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!_server->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     }
     void Stop() {
         if (_thread.joinable()) {
