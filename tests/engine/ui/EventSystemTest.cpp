@@ -206,3 +206,42 @@ TEST_F(EventTest, ADestroyedTargetDuringTheGestureIsSafe) {
 
 } // namespace
 } // namespace uitest
+
+namespace uitest {
+namespace {
+
+class Throwing : public Component, public IPointerDownHandler {
+public:
+    void OnPointerDown(PointerEventData&) override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(EventTest, AFailingHandlerIsLoggedAndTheOthersStillRun) {
+    std::vector<std::string> lines;
+    ScopedLogSink sink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    over->AddComponent<Throwing>();
+    Down(X, Y);
+    Up(X, Y);
+    EXPECT_EQ(log, (Log{"down:Over", "up:Over", "click:Over"}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("boom"), std::string::npos);
+}
+
+TEST(UiSystemScenes, SurvivesSceneLoadsWhileSceneCanvasesGo) {
+    Engine engine;
+    engine.AddScene("A", [](Engine& e) { e.CreateObject("CanvasA")->AddComponent<Canvas>(); });
+    engine.AddScene("B", [](Engine& e) { e.CreateObject("CanvasB")->AddComponent<Canvas>(); });
+    UiSystem& ui = UiSystem::Of(engine);
+    engine.LoadScene("A");
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(ui.RootCanvases().size(), 1u);
+    EXPECT_EQ(ui.RootCanvases()[0]->GetGameObject().Name(), "CanvasA");
+    engine.LoadScene("B");
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(&UiSystem::Of(engine), &ui);
+    ASSERT_EQ(ui.RootCanvases().size(), 1u);
+    EXPECT_EQ(ui.RootCanvases()[0]->GetGameObject().Name(), "CanvasB");
+    EXPECT_EQ(EventSystem::Current(engine), &ui.GetEventSystem());
+}
+
+} // namespace
+} // namespace uitest
