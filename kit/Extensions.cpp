@@ -1,5 +1,7 @@
 #include "kit/Extensions.h"
 
+#include "engine/core/Engine.h"
+
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -55,6 +57,20 @@ std::string MotionExt::ToStringFormatted(std::chrono::seconds duration) {
     if (hours > 0) out += std::to_string(hours) + ":";
     if (minutes > 0 || hours > 0) out += std::to_string(minutes) + ":";
     return out + std::to_string(seconds);
+}
+
+namespace {
+engine::Routine SetActiveLater(engine::ObjectRef<engine::GameObject> object, bool state, float delay) {
+    if (delay > 0) co_await engine::WaitSeconds(delay);
+    else co_await engine::NextFrame();
+    if (auto* o = object.Get()) o->SetActive(state);
+}
+} // namespace
+
+void MotionExt::SetActive(engine::GameObject* object, bool state, float delay) {
+    engine::Engine* e = engine::Engine::Current();
+    if (!object || !e) return;
+    e->StartRoutine(SetActiveLater(engine::ObjectRef<engine::GameObject>(object), state, delay));
 }
 
 engine::Color MotionExt::Inverted(engine::Color c) { return {1 - c.r, 1 - c.g, 1 - c.b, 1}; }

@@ -3,6 +3,7 @@
 // Small everyday helpers: clamping, interpolation and compound growth of values, coin flips and
 // random colours, null-safe invocation, 2D vector and colour helpers, and duration texts.
 
+#include "engine/core/Object.h"
 #include "engine/ui/Geometry.h"
 
 #include <chrono>
@@ -50,6 +51,9 @@ public:
     // Hours and ":" when above 0, minutes and ":" when minutes or hours are above 0, then seconds;
     // no leading zeros: 1 h 2 min 3 s gives "1:2:3", 45 s gives "45".
     static std::string ToStringFormatted(std::chrono::seconds duration);
+    // Switches the object on or off after `delay` seconds of game time (nothing when it is gone by
+    // then).
+    static void SetActive(engine::GameObject* object, bool state, float delay);
     // (1 - r, 1 - g, 1 - b), alpha 1.
     static engine::Color Inverted(engine::Color c);
     // Black on light colours, white on dark ones; alpha 1.

@@ -1,3 +1,4 @@
+#include "engine/core/Engine.h"
 #include "kit/Extensions.h"
 #include "kit/NumberFormatting.h"
 
@@ -94,4 +95,21 @@ TEST(EventActionExt, SafeInvokeSkipsEmptyActions) {
     EventActionExt::SafeInvoke<int>(std::function<void(int)>([&](int v) { hits += v; }), 5);
     EventActionExt::SafeInvoke<int>(std::function<void(int)>(), 5);
     EXPECT_EQ(hits, 6);
+}
+
+TEST(MotionExt, SetActiveAfterDelayOnGameTime) {
+    engine::Engine engine;
+    auto* object = engine.CreateObject("panel");
+    auto* gone = engine.CreateObject("gone");
+    MotionExt::SetActive(object, false, 1.0f);
+    MotionExt::SetActive(gone, false, 1.0f);
+    engine.Destroy(gone);
+    engine.Step(0.9);
+    EXPECT_TRUE(object->ActiveSelf());
+    engine.Step(0.2);
+    EXPECT_FALSE(object->ActiveSelf());
+    MotionExt::SetActive(object, true, 0);
+    EXPECT_FALSE(object->ActiveSelf());
+    engine.Step(0);
+    EXPECT_TRUE(object->ActiveSelf());
 }
