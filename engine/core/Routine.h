@@ -89,6 +89,17 @@ private:
     std::function<bool()> _predicate;
 };
 
+// Forwards to a wait that lives elsewhere.
+class BorrowedWait final : public WaitInstruction {
+public:
+    explicit BorrowedWait(WaitInstruction& wait) : _wait(wait) {}
+    void Begin(const Clock& clock) override { _wait.Begin(clock); }
+    bool KeepWaiting(const Clock& clock) override { return _wait.KeepWaiting(clock); }
+
+private:
+    WaitInstruction& _wait;
+};
+
 class RoutineRunner;
 
 // Identifies a started routine; pass it to StopRoutine. A default handle identifies nothing.
@@ -114,10 +125,15 @@ public:
         void return_void() {}
         void unhandled_exception();
 
+        // A temporary wait is moved into the routine; a named one is used in place, so the caller
+        // can read its state afterwards (it must outlive the wait).
         template <typename W>
             requires std::derived_from<std::decay_t<W>, WaitInstruction>
         auto await_transform(W&& instruction) {
-            wait = std::make_unique<std::decay_t<W>>(std::forward<W>(instruction));
+            if constexpr (std::is_lvalue_reference_v<W>)
+                wait = std::make_unique<BorrowedWait>(instruction);
+            else
+                wait = std::make_unique<std::decay_t<W>>(std::move(instruction));
             return WaitAwaiter{this};
         }
 

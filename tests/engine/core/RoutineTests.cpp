@@ -142,8 +142,10 @@ class WaitWithTimeout : public engine::WaitInstruction {
 public:
     WaitWithTimeout(std::function<bool()> predicate, double timeout, bool& timedOut)
         : _predicate(std::move(predicate)), _timeout(timeout), _timedOut(timedOut) {}
+    int checks = 0;
     void Begin(const engine::Clock& clock) override { _start = clock.RealTime(); }
     bool KeepWaiting(const engine::Clock& clock) override {
+        ++checks;
         if (_predicate()) return false;
         if (clock.RealTime() - _start >= _timeout) {
             _timedOut = true;
@@ -174,6 +176,21 @@ TEST(Routines, CustomWaitInstructions) {
     EXPECT_FALSE(done);
     engine.Step(0.1);
     EXPECT_TRUE(done);
+    EXPECT_TRUE(timedOut);
+}
+
+TEST(Routines, ANamedWaitIsUsedInPlace) {
+    engine::Engine engine;
+    bool timedOut = false;
+    int checksSeen = -1;
+    auto body = [&]() -> engine::Routine {
+        WaitWithTimeout wait([] { return false; }, 0.1, timedOut);
+        co_await wait;
+        checksSeen = wait.checks;  // the named object itself was asked
+    };
+    engine.StartRoutine(body());
+    engine.Step(0.2);
+    EXPECT_EQ(checksSeen, 2);  // once at the co_await, once in the frame
     EXPECT_TRUE(timedOut);
 }
 
