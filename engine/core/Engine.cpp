@@ -367,6 +367,7 @@ bool Engine::LoadScene(int buildIndex) {
         Log::Error("[Engine] no scene with build index " + std::to_string(buildIndex));
         return false;
     }
+    SceneLoadStarted.Raise(_scenes[buildIndex].name, buildIndex);
     if (_inFrame || _callDepth > 0)
         _pendingScene = buildIndex;  // at the end of the frame, when nothing iterates the objects
     else

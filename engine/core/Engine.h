@@ -160,6 +160,9 @@ public:
     const std::string& ActiveSceneName() const { return _activeSceneName; }
     int ActiveSceneIndex() const { return _activeSceneIndex; }  // -1 before the first load
     int SceneCount() const { return static_cast<int>(_scenes.size()); }
+    // Raised when a load is accepted (inside a frame the load itself follows at the end of it), and
+    // after the new scene is built; every start is followed by its end.
+    Event<const std::string&, int> SceneLoadStarted{"SceneLoadStarted"};
     Event<const std::string&, int> SceneLoaded{"SceneLoaded"};
 
     // Resources and templates

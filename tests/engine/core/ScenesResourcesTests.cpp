@@ -50,6 +50,30 @@ TEST_F(ScenesTest, LoadByNameOrIndexKeepsOnlyPersistentObjects) {
     EXPECT_EQ(loaded, (std::vector<std::string>{"Splash#0", "Stage#1"}));
 }
 
+TEST_F(ScenesTest, LoadStartedPrecedesLoadedAlsoWhenTheLoadWaitsForTheFrameEnd) {
+    std::vector<std::string> signals;
+    engine.SceneLoadStarted.Add([&](const std::string& name, int) { signals.push_back("start " + name); });
+    engine.SceneLoaded.Add([&](const std::string& name, int) { signals.push_back("end " + name); });
+    ASSERT_TRUE(engine.LoadScene("Splash"));
+    EXPECT_EQ(signals, (std::vector<std::string>{"start Splash", "end Splash"}));
+
+    struct Loader : engine::Component {
+        void Update() override {
+            if (!asked) asked = engine::Engine::Current()->LoadScene("Stage");
+        }
+        bool asked = false;
+    };
+    engine.CreateObject("loader")->AddComponent<Loader>();
+    engine::DontDestroyOnLoad(engine.Find("loader"));
+    signals.clear();
+    std::size_t startsDuringFrame = 0;
+    auto hook = engine.AddHook(engine::FramePhase::LateUpdate, [&] { startsDuringFrame = signals.size(); });
+    engine.Step(0.016);
+    engine.RemoveHook(engine::FramePhase::LateUpdate, hook);
+    EXPECT_EQ(startsDuringFrame, 1u);  // started in Update, ended only after the frame's hooks
+    EXPECT_EQ(signals, (std::vector<std::string>{"start Stage", "end Stage"}));
+}
+
 TEST_F(ScenesTest, UnknownScenesAreRefused) {
     engine::ScopedLogSink quiet([](engine::LogLevel, std::string_view) {});
     EXPECT_FALSE(engine.LoadScene("Nowhere"));
