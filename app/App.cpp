@@ -1,0 +1,71 @@
+#include "app/App.h"
+
+#include <atomic>
+#include <csignal>
+#include <ostream>
+
+#include "engine/core/Paths.h"
+#include "kit/AppInit.h"
+
+namespace app {
+namespace {
+std::atomic<bool> g_stopRequested{false};
+
+extern "C" void RequestStop(int) { g_stopRequested = true; }
+}  // namespace
+
+const std::vector<std::string>& RequiredAssets() {
+    static const std::vector<std::string> assets{"Configs"};
+    return assets;
+}
+
+int Run(const AppOptions& options, const BackendFactory& backends, std::ostream& err) {
+    if (!options.assetsDir.empty()) engine::Paths::SetAssetsDir(options.assetsDir);
+    engine::Engine engine;
+
+    for (const std::string& name : RequiredAssets()) {
+        std::string error;
+        if (!engine.GetResources().LoadText(name, &error)) {
+            err << "klondike: " << error << "\n";
+            return 2;
+        }
+    }
+
+    kit::AppInit::SetServiceTable(ServiceTable());
+    std::string error;
+    if (!kit::AppInit::InitializeServices(&error)) {
+        err << "klondike: start-up failed: " << error << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<AppBackend> backend = backends ? backends(engine, &error) : nullptr;
+    if (backends && !backend) {
+        err << "klondike: " << error << "\n";
+        return 1;
+    }
+
+    // Ctrl+C and a polite kill end the run like closing the window, so quit hooks still run.
+    g_stopRequested = false;
+    auto previousInt = std::signal(SIGINT, RequestStop);
+    auto previousTerm = std::signal(SIGTERM, RequestStop);
+    engine.AddHook(engine::FramePhase::Input, [&engine] {
+        if (g_stopRequested) engine.Quit();
+    });
+
+    RegisterScenes(engine);
+    engine.LoadScene(0);
+
+    engine::RunOptions run;
+    run.maxFrames = options.frames;
+    run.targetFps = options.fps > 0 ? options.fps : 60;
+    if (options.headless) run.fixedDelta = 1.0 / run.targetFps;
+    engine.Run(run);
+    engine.Quit();
+
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    backend.reset();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+
+// The game program: start-up (required assets, services), the scenes, the backends and the frame
+// loop. main() only parses the command line and picks the backends.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "kit/AppInit.h"
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;    // no window: every frame advances 1/fps of time without waiting
+    long frames = -1;         // stop after this many frames (< 0: run until quit)
+    std::string assetsDir;    // empty: the default assets folder (engine::Paths::AssetsDir)
+    double fps = 60;
+};
+
+// Something plugged into the engine (window, renderer, input, audio) for as long as it lives.
+class AppBackend {
+public:
+    virtual ~AppBackend() = default;
+};
+using BackendFactory = std::function<std::unique_ptr<AppBackend>(engine::Engine&, std::string* error)>;
+
+// Runs the program; returns the exit code: 0 after a normal end, 2 when a required asset is
+// missing or unreadable or start-up fails, 1 when the backends cannot be made. Messages for the
+// user go to `err`.
+int Run(const AppOptions& options, const BackendFactory& backends, std::ostream& err);
+
+// The services in their declaration order (ServiceTable.cpp).
+std::vector<kit::ServiceEntry> ServiceTable();
+
+// The assets the program cannot start without (checked before anything else runs).
+const std::vector<std::string>& RequiredAssets();
+
+// The scenes in build order; build index 0 is the first scene.
+void RegisterScenes(engine::Engine& engine);
+
+}  // namespace app

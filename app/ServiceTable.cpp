@@ -1,0 +1,42 @@
+// The service objects, in their declaration order: AppInit creates them in this order (with
+// ServicesInitializer moved first). To add a service, put its line in its place below and include
+// its header; the numbers are the positions of the full set of 27.
+
+#include "app/App.h"
+#include "kit/IosCompabilityController.h"
+
+namespace app {
+
+std::vector<kit::ServiceEntry> ServiceTable() {
+    return {
+        //  1 ServicesInitializer
+        //  2 AdNetworksManager
+        //  3 AppOpenAdsController
+        //  4 DragTresholdFixer
+        //  5 FirebaseRemoteConfigController
+        //  6 NativePopupsController
+        //  7 RateUsPopupController
+        //  8 NetworkStatsSender
+        //  9 UserIdController
+        // 10 QuagoController
+        // 11 TavrixApi
+        // 12 FraudDetectorController
+        // 13 TavrixMeta
+        // 14 TavrixEventTrackerInitializer
+        // 15 MainThreadDispatcher
+        TX_SERVICE(kit::IosCompabilityController),  // 16
+        // 17 NoInternetChecker
+        // 18 PushController
+        // 19 VpnCheckerController
+        // 20 UnifiedIdController
+        // 21 LiveRampController
+        // 22 TavrixRemoteConfig
+        // 23 InmobiPublisherSignals
+        // 24 UserConsentController
+        // 25 FirebaseInitializer
+        // 26 FirebaseMessagingController
+        // 27 EarlyInters
+    };
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+// klondike: the game. Without options it opens a window; --headless runs without one.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "app/App.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/SdlRenderer.h"
+
+namespace {
+
+class HeadlessBackend : public app::AppBackend {
+public:
+    explicit HeadlessBackend(engine::Engine& engine) : _engine(engine) { _engine.AddRenderBackend(&_renderer); }
+    ~HeadlessBackend() override { _engine.RemoveRenderBackend(&_renderer); }
+
+private:
+    engine::Engine& _engine;
+    engine::NullRenderer _renderer;
+};
+
+class WindowBackend : public app::AppBackend {
+public:
+    explicit WindowBackend(std::unique_ptr<engine::SdlRenderer> renderer, engine::Engine& engine)
+        : _renderer(std::move(renderer)) {
+        _renderer->Attach(engine);
+    }
+    ~WindowBackend() override { _renderer->Detach(); }
+
+private:
+    std::unique_ptr<engine::SdlRenderer> _renderer;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::AppOptions options;
+    CLI::App cli{"Klondike solitaire"};
+    cli.add_flag("--headless", options.headless, "Run without a window");
+    cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--assets", options.assetsDir, "The assets folder (default: the source tree's assets/)");
+    cli.add_option("--fps", options.fps, "Frames per second")->check(CLI::PositiveNumber);
+    CLI11_PARSE(cli, argc, argv);
+
+    app::BackendFactory backends = [&options](engine::Engine& engine,
+                                              std::string* error) -> std::unique_ptr<app::AppBackend> {
+        if (options.headless) return std::make_unique<HeadlessBackend>(engine);
+        auto renderer = engine::SdlRenderer::Create(engine::SdlRenderer::Options{}, engine::Textures(), error);
+        if (!renderer) {
+            if (error) *error = "cannot open the window: " + *error + " (try --headless)";
+            return nullptr;
+        }
+        return std::make_unique<WindowBackend>(std::move(renderer), engine);
+    };
+    return app::Run(options, backends, std::cerr);
+}

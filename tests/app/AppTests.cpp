@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "engine/core/Paths.h"
+#include "kit/AppInit.h"
+#include "kit/ConfigScriptable.h"
+#include "kit/EngineEventHub.h"
+
+namespace {
+
+app::AppOptions Options(bool headless, long frames, std::string assetsDir = {}) {
+    app::AppOptions options;
+    options.headless = headless;
+    options.frames = frames;
+    options.assetsDir = std::move(assetsDir);
+    return options;
+}
+
+// The declaration order of all 27 services.
+const std::vector<std::string> kDeclarationOrder{
+    "ServicesInitializer", "AdNetworksManager", "AppOpenAdsController", "DragTresholdFixer",
+    "FirebaseRemoteConfigController", "NativePopupsController", "RateUsPopupController", "NetworkStatsSender",
+    "UserIdController", "QuagoController", "TavrixApi", "FraudDetectorController", "TavrixMeta",
+    "TavrixEventTrackerInitializer", "MainThreadDispatcher", "IosCompabilityController", "NoInternetChecker",
+    "PushController", "VpnCheckerController", "UnifiedIdController", "LiveRampController", "TavrixRemoteConfig",
+    "InmobiPublisherSignals", "UserConsentController", "FirebaseInitializer", "FirebaseMessagingController",
+    "EarlyInters"};
+
+TEST(ServiceTable, ListsKnownServicesOnceInDeclarationOrder) {
+    std::vector<std::string> names;
+    for (const auto& entry : app::ServiceTable()) {
+        names.push_back(entry.name);
+        EXPECT_NE(entry.initializeService, nullptr) << entry.name;
+    }
+    ASSERT_FALSE(names.empty());
+    std::size_t last = 0;
+    for (const auto& name : names) {
+        auto at = std::find(kDeclarationOrder.begin(), kDeclarationOrder.end(), name);
+        ASSERT_NE(at, kDeclarationOrder.end()) << name << " is not a service";
+        std::size_t position = static_cast<std::size_t>(at - kDeclarationOrder.begin()) + 1;
+        EXPECT_GT(position, last) << name << " is out of order or listed twice";
+        last = position;
+    }
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override {
+        Clean();
+        engine::Paths::SetAssetsDir({});
+    }
+    static void Clean() {
+        kit::AppInit::Reset();
+        kit::EngineEventHub::ResetStatics();
+        kit::ConfigScriptable::ResetLoadedConfig();
+    }
+    static std::filesystem::path Folder(const std::string& name) {
+        auto dir = std::filesystem::path(std::getenv("TX_DATA_DIR")) / name;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+};
+
+struct Counter : app::AppBackend, engine::RenderBackend {
+    Counter(engine::Engine& e, long& frames, std::string& scene) : engine(e), frames(frames), scene(scene) {
+        engine.AddRenderBackend(this);
+    }
+    ~Counter() override { engine.RemoveRenderBackend(this); }
+    void Render(engine::Engine& e) override {
+        ++frames;
+        scene = e.ActiveSceneName();
+    }
+    engine::Engine& engine;
+    long& frames;
+    std::string& scene;
+};
+
+TEST_F(AppRun, HeadlessRunsTheGivenFramesFromTheFirstScene) {
+    long frames = 0;
+    std::string scene;
+    std::ostringstream err;
+    int code = app::Run(Options(true, 12), [&](engine::Engine& e, std::string*) {
+        return std::make_unique<Counter>(e, frames, scene);
+    }, err);
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(scene, "Splash");
+    EXPECT_TRUE(kit::AppInit::IsInited());
+    EXPECT_TRUE(kit::EngineEventHub::IsStartedAlready());
+}
+
+TEST_F(AppRun, AMissingOrBrokenAssetStopsWithAClearMessage) {
+    struct Case {
+        const char* name;
+        const char* configs;  // nullptr: no file
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 2, "resource \"Configs\" not found"},
+        {"not JSON", "{ nope", 2, "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean();
+        auto dir = Folder(std::string("assets-") + c.name);
+        if (c.configs) std::ofstream(dir / "Configs.json") << c.configs;
+        std::ostringstream err;
+        bool backendMade = false;
+        int code = app::Run(Options(true, 1, dir.string()),
+                            [&](engine::Engine&, std::string*) {
+                                backendMade = true;
+                                return std::make_unique<app::AppBackend>();
+                            },
+                            err);
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_FALSE(backendMade);
+    }
+}
+
+TEST_F(AppRun, ABackendThatCannotBeMadeFailsTheRun) {
+    std::ostringstream err;
+    int code = app::Run(Options(false, 1), [](engine::Engine&, std::string* error) {
+        *error = "cannot open the window: no display";
+        return std::unique_ptr<app::AppBackend>();
+    }, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("no display"), std::string::npos);
+}
+
+}  // namespace
