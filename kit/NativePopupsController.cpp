@@ -1,0 +1,192 @@
+#include "kit/NativePopupsController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/device/NativeDialogs.h"
+#include "kit/AppInstallChecker.h"
+#include "kit/Coroutines.h"
+#include "kit/ZeoLogger.h"
+
+#include "engine/device/AppInfo.h"
+
+namespace kit {
+
+double NativePopupsController::Now() {
+    engine::Engine* engine = engine::Engine::Current();
+    return engine ? engine->Time() : 0.0;
+}
+
+void NativePopupsController::Log(const std::string& message) { ZeoLogger::Log("[NativePopup]: " + message); }
+
+std::string NativePopupsController::appLink() { return StorePage::DetailsUrl(engine::AppInfo::Identifier()); }
+
+void NativePopupsController::Setup() {
+    isShowingNow = false;  // a fresh run
+    // The loading flag follows the engine's own load signals: set when a load starts, cleared when
+    // it has ended, so it cannot stay set.
+    _engine = engine::Engine::Current();
+    if (!_engine) return;
+    _loadStarted = _engine->SceneLoadStarted.Add(this, &NativePopupsController::_OnLoadStarted);
+    _loaded = _engine->SceneLoaded.Add(this, &NativePopupsController::_OnLoaded);
+}
+
+void NativePopupsController::OnDispose() {
+    if (_engine && _engine == engine::Engine::Current()) {
+        _engine->SceneLoadStarted.Remove(_loadStarted);
+        _engine->SceneLoaded.Remove(_loaded);
+    }
+    _engine = nullptr;
+}
+
+void NativePopupsController::_OnLoadStarted(const std::string&, int) { _isLoad = true; }
+void NativePopupsController::_OnLoaded(const std::string&, int) { _isLoad = false; }
+
+void NativePopupsController::WhenNoSceneLoads(std::function<void()> request) {
+    if (!_queue) _queue = std::make_unique<ConditionWaitActionQueue>([this] { return IsSceneNotLoading(); }, 0.0f);
+    _queue->InvokeOnReady(std::move(request));
+}
+
+void NativePopupsController::ShowCustom(std::string title, std::string message, std::vector<NativePopupAction> actions,
+                                        std::function<void()> onDismiss) {
+    WhenNoSceneLoads([this, title = std::move(title), message = std::move(message), actions = std::move(actions),
+                      onDismiss = std::move(onDismiss)] {
+        EnqueueMessage([this, title, message, actions, onDismiss] {
+            Log("ShowCustom");
+            engine::NativeDialog dialog;
+            dialog.title = title;
+            dialog.message = message;
+            for (const auto& a : actions)
+                dialog.buttons.push_back({a.buttonText, [this, action = a.action] {
+                                              if (action) action();
+                                              _OnHide();
+                                          }});
+            dialog.onDismiss = [this, onDismiss] {
+                if (onDismiss) onDismiss();
+                _OnHide();
+            };
+            engine::NativeDialogs::Show(std::move(dialog));
+        });
+    });
+}
+
+void NativePopupsController::ShowMessage(std::string title, std::string message, std::string btText,
+                                         std::function<void()> onAction, std::function<void()> onDismiss) {
+    WhenNoSceneLoads([this, title = std::move(title), message = std::move(message), btText = std::move(btText),
+                      onAction = std::move(onAction), onDismiss = std::move(onDismiss)] {
+        EnqueueMessage([this, title, message, btText, onAction, onDismiss] {
+            Log("ShowMessage");
+            engine::NativeDialog dialog;
+            dialog.title = title;
+            dialog.message = message;
+            dialog.buttons.push_back({btText, [this, message, onAction] {
+                                          Log("Callback OnAction with text::" + message);
+                                          if (onAction) onAction();
+                                          _OnHide();
+                                      }});
+            dialog.onDismiss = [this, message, onDismiss] {
+                Log("Callback OnDismiss with text::" + message);
+                if (onDismiss) onDismiss();
+                _OnHide();
+            };
+            engine::NativeDialogs::Show(std::move(dialog));
+        });
+    });
+}
+
+void NativePopupsController::ShowDialog(std::string title, std::string message, std::string btOne, std::string btTwo,
+                                        std::function<void()> onActionFirst, std::function<void()> onActionSecond,
+                                        std::function<void()> onDismiss) {
+    WhenNoSceneLoads([this, title = std::move(title), message = std::move(message), btOne = std::move(btOne),
+                      btTwo = std::move(btTwo), onActionFirst = std::move(onActionFirst),
+                      onActionSecond = std::move(onActionSecond), onDismiss = std::move(onDismiss)] {
+        EnqueueMessage([this, title, message, btOne, btTwo, onActionFirst, onActionSecond, onDismiss] {
+            Log("ShowDialog");
+            engine::NativeDialog dialog;
+            dialog.title = title;
+            dialog.message = message;
+            dialog.buttons.push_back({btOne, [this, onActionFirst] {
+                                          if (onActionFirst) onActionFirst();
+                                          _OnHide();
+                                      }});
+            dialog.buttons.push_back({btTwo, [this, onActionSecond] {
+                                          if (onActionSecond) onActionSecond();
+                                          _OnHide();
+                                      }});
+            dialog.onDismiss = [this, onDismiss] {
+                if (onDismiss) onDismiss();
+                _OnHide();
+            };
+            engine::NativeDialogs::Show(std::move(dialog));
+        });
+    });
+}
+
+void NativePopupsController::ShowRate(std::string title, std::string message, std::string btRate,
+                                      std::string btCancell, std::string btLater, std::function<void()> onRate,
+                                      std::function<void()> onCancelled, std::function<void()> onLater) {
+    EnqueueMessage([this, title = std::move(title), message = std::move(message), btRate = std::move(btRate),
+                    btCancell = std::move(btCancell), btLater = std::move(btLater), onRate = std::move(onRate),
+                    onCancelled = std::move(onCancelled), onLater = std::move(onLater)] {
+        auto then = [this](const std::function<void()>& action) {
+            return [this, action] {
+                if (action) action();
+                _OnHide();
+            };
+        };
+        engine::NativeDialogs::ShowRate(title, message, btRate, btCancell, btLater, appLink(), then(onRate),
+                                        then(onCancelled), then(onLater), [this] {
+                                            Log("Rate us dialog dismissed!");
+                                            _OnHide();
+                                        });
+    });
+}
+
+void NativePopupsController::EnqueueMessage(std::function<void()> show) {
+    if (isShowingNow) {
+        Log("While Enq isShowingNow");
+        _msgQueue.push_back(std::move(show));
+    } else if (Now() - _timeShow > TIME_DELAY) {
+        isShowingNow = true;
+        _timeShow = Now();
+        show();
+    } else {
+        _msgQueue.push_back(std::move(show));
+    }
+}
+
+void NativePopupsController::_OnHide() {
+    _timeShow = Now();
+    Coroutines::ActionDelayed(
+        [this] {
+            isShowingNow = false;
+            CheckMessageQueue();
+        },
+        TIME_DELAY);
+}
+
+void NativePopupsController::CheckMessageQueue() {
+    if (isShowingNow) {
+        Log("Popup is showing now");
+        Coroutines::ActionDelayed([this] { CheckMessageQueue(); }, TIME_DELAY);
+    } else if (Now() - _timeShow <= TIME_DELAY) {
+        Log("Throttle");
+        Coroutines::ActionDelayed([this] { CheckMessageQueue(); }, (Now() - _timeShow) + 0.1);
+    } else if (!_msgQueue.empty()) {
+        std::function<void()> show = std::move(_msgQueue.front());
+        _msgQueue.pop_front();
+        isShowingNow = true;
+        _timeShow = Now();
+        show();
+    }
+}
+
+void NativePopupsController::_Show(std::function<void()> popup) {
+    PreloaderShow();
+    if (popup) popup();
+    Coroutines::ActionDelayed([this] { OnPreloaderTimeOut(); }, PRELOADER_TIMEOUT);
+}
+
+void NativePopupsController::PreloaderShow() { engine::NativeDialogs::ShowPreloader("Title", "Message"); }
+void NativePopupsController::PreloaderHide() { engine::NativeDialogs::HidePreloader(); }
+void NativePopupsController::OnPreloaderTimeOut() { PreloaderHide(); }
+
+} // namespace kit
