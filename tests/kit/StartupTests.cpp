@@ -206,3 +206,23 @@ TEST_F(StartupTest, TheKitsOwnServiceWithoutHooks) {
 }
 
 }  // namespace
+
+#include "kit/SingletonSimple.h"
+
+namespace {
+
+class Formatter : public kit::SingletonSimple<Formatter> {
+public:
+    int setups = 0;
+
+protected:
+    void Setup() override { ++setups; }
+};
+
+TEST(SingletonSimple, MadeOnFirstAccessWithItsSetUpOnce) {
+    Formatter& first = Formatter::Instance();
+    EXPECT_EQ(&Formatter::Instance(), &first);
+    EXPECT_EQ(first.setups, 1);
+}
+
+}  // namespace
