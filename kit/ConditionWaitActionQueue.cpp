@@ -1,7 +1,7 @@
 #include "kit/ConditionWaitActionQueue.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "kit/Coroutines.h"
 
 #include <exception>
 #include <string>
@@ -20,13 +20,6 @@ ConditionWaitActionQueue& ConditionWaitActionQueue::CheckConditionEverytime() {
 }
 
 namespace {
-void StartOnHub(engine::Routine routine) {
-    if (engine::Engine* engine = engine::Engine::Current())
-        engine->StartRoutine(std::move(routine));
-    else
-        engine::Log::Error("[ConditionWaitActionQueue] no engine runs; held actions wait");
-}
-
 bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
 
 void Invoke(const std::function<void()>& action) {
@@ -50,7 +43,7 @@ void ConditionWaitActionQueue::InvokeOnReady(std::function<void()> action) {
         return;
     }
     _state->queueRequests.push_back(std::move(action));
-    if (!_state->isWaitQueue) StartOnHub(Waiting(_state));
+    if (!_state->isWaitQueue) Coroutines::StartRoutine(Waiting(_state));
 }
 
 void ConditionWaitActionQueue::Drain(State& state) {

@@ -2,8 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/net/Reachability.h"
 #include "kit/ConditionWaitActionQueue.h"
+#include "kit/Coroutines.h"
+#include "kit/ZeoLogger.h"
+#include "kit/ZeoNetworking.h"
 
 #include <memory>
 #include <optional>
@@ -23,15 +25,6 @@ State& S() {
     return state;
 }
 
-void StartOnHub(engine::Routine routine) {
-    if (engine::Engine* engine = engine::Engine::Current()) engine->StartRoutine(std::move(routine));
-}
-
-engine::Routine Delayed(std::function<void()> action, double seconds) {
-    co_await engine::WaitSeconds(seconds);
-    action();
-}
-
 } // namespace
 
 bool FirebaseInitializer::IsFirebaseInitialized() { return S().initialized; }
@@ -49,10 +42,10 @@ void FirebaseInitializer::ExecuteOnReady(std::function<void()> action) {
 }
 
 bool FirebaseInitializer::IsNetworkReachable() {
-    return engine::GetNetworkReachability() != engine::NetworkReachability::NotReachable;
+    return ZeoNetworking::isInternetConnectionAvailable();
 }
 
-void FirebaseInitializer::StartService() { StartOnHub(Starting()); }
+void FirebaseInitializer::StartService() { Coroutines::StartRoutine(Starting()); }
 
 void FirebaseInitializer::Tick() { sdk::firebase::Firebase::Get().Update(); }
 
@@ -64,7 +57,7 @@ engine::Routine FirebaseInitializer::Starting() {
 }
 
 void FirebaseInitializer::CheckDependencies() {
-    StartOnHub(AwaitDependencies(sdk::firebase::Firebase::Get().CheckAndFixDependenciesAsync()));
+    Coroutines::StartRoutine(AwaitDependencies(sdk::firebase::Firebase::Get().CheckAndFixDependenciesAsync()));
 }
 
 engine::Routine FirebaseInitializer::AwaitDependencies(sdk::firebase::Future<sdk::firebase::DependencyStatus> future) {
@@ -77,7 +70,7 @@ engine::Routine FirebaseInitializer::AwaitDependencies(sdk::firebase::Future<sdk
     }
     engine::Log::Error(std::string("Could not resolve all Firebase dependencies ") + sdk::firebase::ToString(s.status) +
                        ". Retry in 3 seconds...");
-    StartOnHub(Delayed(&FirebaseInitializer::CheckDependencies, DependencyRetrySeconds));
+    Coroutines::ActionDelayed(&FirebaseInitializer::CheckDependencies, DependencyRetrySeconds);
 }
 
 void FirebaseInitializer::Reset() {
@@ -108,8 +101,9 @@ void FirebaseMessagingController::SubscribeEvents() {
     if (_isSubscribed) return;
     auto& messaging = sdk::firebase::Firebase::Get().Messaging();
     _tokenHandler = messaging.AddTokenReceived([this](const std::string& token) { _token = token; });
-    // Messages carry nothing the app acts on; the kit's logger keeps them out of the console.
-    _messageHandler = messaging.AddMessageReceived([](const sdk::firebase::Message&) {});
+    _messageHandler = messaging.AddMessageReceived([](const sdk::firebase::Message& message) {
+        ZeoLogger::Log("[Firebase]: Received a new message from: " + message.from + " id: " + message.messageId);
+    });
     _isSubscribed = true;
 }
 

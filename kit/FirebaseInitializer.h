@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "kit/SingletonMonoless.h"
 #include "sdk/firebase/Firebase.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 
 namespace kit {
 
-class FirebaseInitializer {
+class FirebaseInitializer : public SingletonMonoless<FirebaseInitializer> {
 public:
     static constexpr double DependencyRetrySeconds = 3.0;
 
@@ -26,8 +27,8 @@ public:
     static void ExecuteOnReady(std::function<void()> action);
 
     // The service's hooks: the start-up routine on the first frame; the SDK's own work each frame.
-    void StartService();
-    void Tick();
+    void StartService() override;
+    void Tick() override;
 
     // Whether the device reports a network (any state but not reachable).
     static bool IsNetworkReachable();
@@ -51,12 +52,12 @@ private:
 };
 
 // Cloud messaging: keeps the registration token; incoming messages only reach the silent log.
-class FirebaseMessagingController {
+class FirebaseMessagingController : public SingletonMonoless<FirebaseMessagingController> {
 public:
-    void StartService();
+    void StartService() override;
     void SubscribeEvents();
     void UnsubscribeEvents();
-    void OnDispose() { UnsubscribeEvents(); }
+    void OnDispose() override { UnsubscribeEvents(); }
 
     // The last registration token, empty until one arrives. A secret: never logged.
     const std::string& Token() const { return _token; }

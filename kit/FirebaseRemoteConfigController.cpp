@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/ConditionWaitActionQueue.h"
+#include "kit/Coroutines.h"
 #include "kit/FirebaseInitializer.h"
 #include "kit/InvariantNumber.h"
 #include "kit/MainThreadDispatcher.h"
@@ -32,10 +33,6 @@ struct State {
 State& S() {
     static State state;
     return state;
-}
-
-void StartOnHub(engine::Routine routine) {
-    if (engine::Engine* engine = engine::Engine::Current()) engine->StartRoutine(std::move(routine));
 }
 
 sdk::firebase::IRemoteConfig& Sdk() { return sdk::firebase::Firebase::Get().RemoteConfig(); }
@@ -106,7 +103,7 @@ void FirebaseRemoteConfigController::DeclareType(const std::string& key, RemoteV
 
 void FirebaseRemoteConfigController::StartService() { FirebaseInitializer::ExecuteOnReady(&FirebaseRemoteConfigController::FetchData); }
 
-void FirebaseRemoteConfigController::FetchData() { StartOnHub(FetchDataAsyncRoutine()); }
+void FirebaseRemoteConfigController::FetchData() { Coroutines::StartRoutine(FetchDataAsyncRoutine()); }
 
 engine::Routine FirebaseRemoteConfigController::FetchDataAsyncRoutine() {
     auto& s = S();
@@ -147,7 +144,7 @@ engine::Routine FirebaseRemoteConfigController::FetchDataAsyncRoutine() {
 void FirebaseRemoteConfigController::RetryLater() {
     if (S().retryWaiting) return;
     S().retryWaiting = true;
-    StartOnHub(Retrying());
+    Coroutines::StartRoutine(Retrying());
 }
 
 engine::Routine FirebaseRemoteConfigController::Retrying() {
@@ -182,7 +179,7 @@ void FirebaseRemoteConfigController::AddListenerOnce() {
 
 void FirebaseRemoteConfigController::OnConfigUpdated(const sdk::firebase::ConfigUpdate& update) {
     if (!update.error.empty()) return;
-    StartOnHub(ActivateUpdate(update.updatedKeys));
+    Coroutines::StartRoutine(ActivateUpdate(update.updatedKeys));
 }
 
 engine::Routine FirebaseRemoteConfigController::ActivateUpdate(std::vector<std::string> keys) {

@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "kit/DateTime.h"
+#include "kit/SingletonMonoless.h"
 #include "sdk/firebase/Firebase.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace kit {
 // The type a cached remote value declares for its key, so that the cache keeps that type.
 enum class RemoteValueType { Bool, Int, Float, Text };
 
-class FirebaseRemoteConfigController {
+class FirebaseRemoteConfigController : public SingletonMonoless<FirebaseRemoteConfigController> {
 public:
     static constexpr double FetchRetrySeconds = 30.0;
 
@@ -41,7 +42,7 @@ public:
     static void AddDefault(const std::map<std::string, sdk::firebase::DefaultValue>& values, bool isApply);
 
     // The service's start hook: fetch once Firebase is ready.
-    void StartService();
+    void StartService() override;
     // Starts the fetch routine on the hub (a fetch already running is followed by one more).
     static void FetchData();
     static engine::Routine FetchDataAsyncRoutine();

@@ -9,9 +9,11 @@
 #include <functional>
 #include <mutex>
 
+#include "kit/SingletonMonoless.h"
+
 namespace kit {
 
-class MainThreadDispatcher {
+class MainThreadDispatcher : public SingletonMonoless<MainThreadDispatcher> {
 public:
     // Any thread.
     static void Enqueue(std::function<void()> action);
@@ -23,6 +25,16 @@ public:
 
     // Main thread: drains and saves the preferences store.
     static void Flush();
+
+    // The service's hooks: the per-frame drain, and a flush before the app goes away.
+    void Tick() override { Drain(); }
+    void OnPauseChanged(bool isPaused) override {
+        if (isPaused) Flush();
+    }
+    void OnFocusChanged(bool hasFocus) override {
+        if (!hasFocus) Flush();
+    }
+    void OnQuit() override { Flush(); }
 
 private:
     static std::recursive_mutex& Lock();
