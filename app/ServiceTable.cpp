@@ -3,7 +3,10 @@
 // its header; the numbers are the positions of the full set of 27.
 
 #include "app/App.h"
+#include "kit/FirebaseInitializer.h"
+#include "kit/FirebaseRemoteConfigController.h"
 #include "kit/IosCompabilityController.h"
+#include "kit/MainThreadDispatcher.h"
 
 namespace app {
 
@@ -13,7 +16,7 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         //  2 AdNetworksManager
         //  3 AppOpenAdsController
         //  4 DragTresholdFixer
-        //  5 FirebaseRemoteConfigController
+        TX_SERVICE(kit::FirebaseRemoteConfigController),  // 5
         //  6 NativePopupsController
         //  7 RateUsPopupController
         //  8 NetworkStatsSender
@@ -23,7 +26,7 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         // 12 FraudDetectorController
         // 13 TavrixMeta
         // 14 TavrixEventTrackerInitializer
-        // 15 MainThreadDispatcher
+        TX_SERVICE(kit::MainThreadDispatcher),  // 15
         TX_SERVICE(kit::IosCompabilityController),  // 16
         // 17 NoInternetChecker
         // 18 PushController
@@ -33,8 +36,8 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         // 22 TavrixRemoteConfig
         // 23 InmobiPublisherSignals
         // 24 UserConsentController
-        // 25 FirebaseInitializer
-        // 26 FirebaseMessagingController
+        TX_SERVICE(kit::FirebaseInitializer),  // 25
+        TX_SERVICE(kit::FirebaseMessagingController),  // 26
         // 27 EarlyInters
     };
 }

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "sdk/firebase/StandIn.h"
 
 namespace {
 
@@ -42,7 +43,11 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: the source tree's assets/)");
     cli.add_option("--fps", options.fps, "Frames per second")->check(CLI::PositiveNumber);
+    sdk::firebase::StandInSettings firebase;
+    cli.add_option("--remote-config", firebase.remoteConfigFile,
+                   "The remote-configuration values of the Firebase stand-in (default: assets/remote_config.json)");
     CLI11_PARSE(cli, argc, argv);
+    sdk::firebase::Firebase::Install(std::make_unique<sdk::firebase::StandIn>(firebase));
 
     app::BackendFactory backends = [&options](engine::Engine& engine,
                                               std::string* error) -> std::unique_ptr<app::AppBackend> {
