@@ -1,6 +1,7 @@
 #include "kit/Extensions.h"
 
 #include "engine/core/Engine.h"
+#include "kit/Coroutines.h"
 
 #include <cmath>
 #include <mutex>
@@ -59,18 +60,13 @@ std::string MotionExt::ToStringFormatted(std::chrono::seconds duration) {
     return out + std::to_string(seconds);
 }
 
-namespace {
-engine::Routine SetActiveLater(engine::ObjectRef<engine::GameObject> object, bool state, float delay) {
-    if (delay > 0) co_await engine::WaitSeconds(delay);
-    else co_await engine::NextFrame();
-    if (auto* o = object.Get()) o->SetActive(state);
-}
-} // namespace
-
 void MotionExt::SetActive(engine::GameObject* object, bool state, float delay) {
-    engine::Engine* e = engine::Engine::Current();
-    if (!object || !e) return;
-    e->StartRoutine(SetActiveLater(engine::ObjectRef<engine::GameObject>(object), state, delay));
+    if (!object || !engine::Engine::Current()) return;
+    Coroutines::ActionDelayed(
+        [ref = engine::ObjectRef<engine::GameObject>(object), state] {
+            if (auto* o = ref.Get()) o->SetActive(state);
+        },
+        delay);
 }
 
 engine::Color MotionExt::Inverted(engine::Color c) { return {1 - c.r, 1 - c.g, 1 - c.b, 1}; }

@@ -28,13 +28,6 @@ std::string Fixed(double v, int maxDecimals) {
 
 } // namespace
 
-BigIntegerHandler& BigIntegerHandler::Instance() {
-    static BigIntegerHandler handler;
-    return handler;
-}
-
-BigIntegerHandler::BigIntegerHandler() { PreparePostfixes(); }
-
 void BigIntegerHandler::PreparePostfixes() {
     postfixes.clear();
     postfixes.reserve(1000);

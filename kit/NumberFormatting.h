@@ -4,6 +4,7 @@
 // aa .. zz, Aa .. Zz, aaa ..) and ordinary numbers with SI-like letters (1.5K, 25.3K, 123M).
 
 #include "kit/BigInteger.h"
+#include "kit/SingletonSimple.h"
 
 #include <string>
 #include <string_view>
@@ -13,9 +14,8 @@ namespace kit {
 
 // Holds the postfixes of 0 to 999 groups of thousands, computed once when first used, so a lookup
 // is a list read.
-class BigIntegerHandler {
+class BigIntegerHandler : public SingletonSimple<BigIntegerHandler> {
 public:
-    static BigIntegerHandler& Instance();
     const std::string& GetPostfix(int count) const;
     // The postfix by its rule, for any count (what the list holds for 0..999).
     static std::string ComputePostfix(int count);
@@ -26,8 +26,12 @@ public:
 
     std::vector<std::string> postfixes;
 
+protected:
+    void Setup() override { PreparePostfixes(); }
+
 private:
-    BigIntegerHandler();
+    friend class SingletonSimple<BigIntegerHandler>;
+    BigIntegerHandler() = default;
     void PreparePostfixes();
 };
 

@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/net/Url.h"
+#include "kit/Coroutines.h"
 #include "kit/CryptographyHelper.h"
 #include "kit/DeploymentSecrets.h"
 #include "kit/EncryptionExt.h"
+#include "kit/ZeoLogger.h"
 #include "kit/ZeoNetworking.h"
 
 #include <algorithm>
@@ -20,9 +22,9 @@ bool ZeoWebRequest::_isAuthInited = false;
 
 namespace {
 
-// The request's step lines. They go to the kit logger, which by design writes nothing; they carry
-// the path and the status only, never a query, a body or the credentials.
-void LogLine(const std::string& line) { (void)line; }
+// The request's step lines go to the kit logger (marked sensitive); they carry the path and the
+// status only, never a query, a body or the credentials.
+void LogLine(const std::string& line) { ZeoLogger::Log("ZeoWebRequest: " + line, true); }
 
 bool IsAuthorization(const std::string& name) {
     static constexpr std::string_view kName = "authorization";
@@ -115,9 +117,9 @@ ZeoWebRequest::Ptr ZeoWebRequest::Run() {
     }
     if (host) {
         host->StartRoutine(Attempt(self));
-    } else if (engine::Engine* e = engine::Engine::Current()) {
-        // Not bound to any object, so the attempts survive scene changes.
-        e->StartRoutine(Attempt(self));
+    } else if (engine::Engine::Current()) {
+        // On the kit's hub, so the attempts survive scene changes.
+        Coroutines::StartRoutine(Attempt(self));
     } else {
         engine::Log::Error("[ZeoWebRequest] no engine to run the request: " + engine::UrlForLog(_url));
     }
