@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -56,6 +57,13 @@ std::string TextOf(const DefaultValue& value) {
     if (auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&value)) return Json(*d).dump();
     return std::get<std::string>(value);
+}
+
+// Advertising identifiers never reach a log file, even as event parameters.
+bool IsAdvertisingId(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "gaid" || name == "googleadid" || name == "idfa" || name == "adid" || name == "advertising_id" ||
+           name == "advertisingid";
 }
 
 // Read by the terminate handler, which cannot reach the stand-in object.
@@ -173,8 +181,13 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         line["kind"] = "event";
         line["name"] = name;
         Json params = Json::object();
-        for (const auto& p : parameters)
+        for (const auto& p : parameters) {
+            if (IsAdvertisingId(p.name)) {
+                params[p.name] = "[redacted]";
+                continue;
+            }
             std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+        }
         line["parameters"] = params;
         AppendLine(folder / "analytics.log", line);
     }

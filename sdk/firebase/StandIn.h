@@ -2,7 +2,7 @@
 
 // The desktop stand-in of the Firebase SDK. Remote values come from a JSON file (an object of
 // key to string, number or bool); analytics and crash reports are written as JSON lines to
-// files in the data folder. All timing follows the clock it is given, so tests drive it by
+// files in the data folder (advertising identifiers among event parameters are redacted). All timing follows the clock it is given, so tests drive it by
 // stepping that clock and calling Update().
 
 #include "sdk/firebase/Firebase.h"

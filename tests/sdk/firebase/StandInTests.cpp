@@ -194,14 +194,15 @@ TEST_F(StandInTest, ChangedRemoteFileArrivesAsARealTimeUpdate) {
 
 TEST_F(StandInTest, AnalyticsAndCrashReportsAreJsonLines) {
     auto sdk = Make();
-    sdk->Analytics().LogEvent("vpn_found", {{"package", std::string("x")}, {"n", std::int64_t{2}}, {"r", 0.5}});
+    sdk->Analytics().LogEvent("vpn_found", {{"package", std::string("x")}, {"n", std::int64_t{2}}, {"r", 0.5},
+                                            {"gaid", std::string("38400000-8cf0-11bd-b23e-10b96e40000d")}});
     sdk->Analytics().SetUserProperty("dynamic_ads", "true");
     sdk->Analytics().SetUserId("u-1");
     auto lines = Lines(sdk->AnalyticsLogFile());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["kind"], "event");
     EXPECT_EQ(lines[0]["name"], "vpn_found");
-    EXPECT_EQ(lines[0]["parameters"].dump(), R"({"package":"x","n":2,"r":0.5})");
+    EXPECT_EQ(lines[0]["parameters"].dump(), R"({"package":"x","n":2,"r":0.5,"gaid":"[redacted]"})");
     EXPECT_EQ(lines[1]["name"], "dynamic_ads");
     EXPECT_EQ(lines[1]["value"], "true");
     EXPECT_EQ(lines[2]["kind"], "user_id");
