@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "engine/core/Paths.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/SharedHttpClient.h"
 #include "kit/AppInit.h"
 
 namespace app {
@@ -22,6 +24,10 @@ const std::vector<std::string>& RequiredAssets() {
 int Run(const AppOptions& options, const BackendFactory& backends, std::ostream& err) {
     if (!options.assetsDir.empty()) engine::Paths::SetAssetsDir(options.assetsDir);
     engine::Engine engine;
+    // The HTTP client hands its completions to this engine's frame loop; it goes before the engine.
+    engine::SharedHttpClient http(engine);
+    engine::SetNetworkReachability(options.offline ? engine::NetworkReachability::NotReachable
+                                                   : engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 
     for (const std::string& name : RequiredAssets()) {
         std::string error;

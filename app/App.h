@@ -19,6 +19,7 @@ struct AppOptions {
     long frames = -1;         // stop after this many frames (< 0: run until quit)
     std::string assetsDir;    // empty: the default assets folder (engine::Paths::AssetsDir)
     double fps = 60;
+    bool offline = false;     // the device reports no network reachability
 };
 
 // Something plugged into the engine (window, renderer, input, audio) for as long as it lives.

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: the source tree's assets/)");
     cli.add_option("--fps", options.fps, "Frames per second")->check(CLI::PositiveNumber);
+    cli.add_flag("--offline", options.offline, "The device reports no network (requests that wait for it hold)");
     sdk::firebase::StandInSettings firebase;
     cli.add_option("--remote-config", firebase.remoteConfigFile,
                    "The remote-configuration values of the Firebase stand-in (default: assets/remote_config.json)");
