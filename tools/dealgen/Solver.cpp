@@ -64,11 +64,15 @@ struct Applied {
     uint8_t flipCard; // the face-down card the move uncovered, when flipped
 };
 
-// Visited positions: 62 bits of the key and, in the low two bits, the fewest recycles with which
-// the position was reached (a position reached again with no fewer recycles has nothing new).
+// Visited positions: 61 bits of the key and, in the low three bits, the fewest recycles with
+// which the position was reached (a position reached again with no fewer recycles has nothing
+// new), or kUnknown for a position whose search was cut off by the budget: a later attempt must
+// search it again, while a position searched to the end stays known to be lost.
 class VisitedTable {
 public:
     static constexpr size_t kInitial = size_t{1} << 16;
+    static constexpr uint64_t kLow = 7;
+    static constexpr uint64_t kUnknown = 7;
 
     void Reset() {
         if (_slots.size() == kInitial) {
@@ -80,29 +84,41 @@ public:
         _count = 0;
     }
 
-    // True when the position is new or now reached with fewer recycles.
+    // True when the position is new, unknown, or now reached with fewer recycles.
     bool Visit(uint64_t key, unsigned recycles) {
-        uint64_t tag = key & ~uint64_t{3};
-        if (tag == 0) tag = 4;
-        uint64_t entry = tag | std::min(recycles, 3u);
-        size_t i = static_cast<size_t>(key >> 20) & _mask;
-        while (true) {
-            uint64_t slot = _slots[i];
-            if (slot == 0) {
-                _slots[i] = entry;
-                if (++_count * 2 > _slots.size()) Grow();
-                return true;
-            }
-            if ((slot & ~uint64_t{3}) == tag) {
-                if ((slot & 3) <= (entry & 3)) return false;
-                _slots[i] = entry;
-                return true;
-            }
-            i = (i + 1) & _mask;
+        uint64_t entry = Tag(key) | std::min<uint64_t>(recycles, kUnknown - 1);
+        size_t i = Find(key);
+        uint64_t slot = _slots[i];
+        if (slot == 0) {
+            _slots[i] = entry;
+            if (++_count * 2 > _slots.size()) Grow();
+            return true;
         }
+        uint64_t seen = slot & kLow;
+        if (seen != kUnknown && seen <= (entry & kLow)) return false;
+        _slots[i] = entry;
+        return true;
+    }
+
+    void MarkUnknown(uint64_t key) {
+        size_t i = Find(key);
+        if (_slots[i] != 0) _slots[i] |= kUnknown;
     }
 
 private:
+    static uint64_t Tag(uint64_t key) {
+        uint64_t tag = key & ~kLow;
+        return tag == 0 ? kLow + 1 : tag;
+    }
+
+    // The slot holding the key, or the empty slot where it would go.
+    size_t Find(uint64_t key) const {
+        uint64_t tag = Tag(key);
+        size_t i = static_cast<size_t>(key >> 20) & _mask;
+        while (_slots[i] != 0 && (_slots[i] & ~kLow) != tag) i = (i + 1) & _mask;
+        return i;
+    }
+
     void Grow() {
         std::vector<uint64_t> old(_slots.size() * 2, 0);
         old.swap(_slots);
@@ -552,7 +568,10 @@ struct Solver::Impl {
             Apply(moves[i], false);
             if (Search()) return true;
             UndoLast();
-            if (aborted) break;
+            if (aborted) {
+                visited.MarkUnknown(Key());
+                break;
+            }
         }
         UndoTo(mark);
         return false;
@@ -616,13 +635,13 @@ SolveResult Solver::Solve(const Deal& deal) {
     SolveResult result;
     // A depth-first search that took a wrong turn early can spend its whole budget below it, so
     // the search restarts with growing node limits and shuffled priorities among near-equal
-    // moves; the first attempt follows the priorities exactly. An attempt that ends without
-    // hitting its limit has searched every position: the deal is lost.
+    // moves; the first attempt follows the priorities exactly. Positions an attempt searched to
+    // the end stay known as lost; the ones it was cut off in are searched again. An attempt that
+    // ends without hitting its limit has searched every position: the deal is lost.
     bool solved = false;
     s.noiseState = 0x243F6A8885A308D3ull;
     for (int attempt = 0;; ++attempt) {
         s.Init(deal);
-        if (attempt > 0) s.visited.Reset();
         s.aborted = false;
         s.attemptStart = s.nodes;
         s.attemptLimit = kFirstAttemptNodes << std::min(attempt, 20);
