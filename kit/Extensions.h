@@ -4,11 +4,14 @@
 // random colours, null-safe invocation, 2D vector and colour helpers, and duration texts.
 
 #include "engine/core/Object.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Geometry.h"
+#include "kit/TypeName.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace kit {
 
@@ -58,6 +61,18 @@ public:
     static engine::Color Inverted(engine::Color c);
     // Black on light colours, white on dark ones; alpha 1.
     static engine::Color InvertedBW(engine::Color c);
+    // Copies a settings record into a target of the same type; a target of another type is left
+    // as it is, with a console error naming the type it needs.
+    template <typename Source, typename Target>
+    static void CopyConvertedTo(const Source& source, Target& target) {
+        if constexpr (std::is_same_v<Source, Target>) {
+            target = source;
+        } else {
+            (void)source;
+            (void)target;
+            engine::Log::Error("Settings type is invalid! (Need " + SimpleTypeName<Source>() + ")");
+        }
+    }
 };
 
 } // namespace kit

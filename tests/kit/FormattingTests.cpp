@@ -113,3 +113,30 @@ TEST(MotionExt, SetActiveAfterDelayOnGameTime) {
     engine.Step(0);
     EXPECT_TRUE(object->ActiveSelf());
 }
+
+namespace {
+struct PanelSettings {
+    int width = 1;
+    std::string title = "a";
+};
+struct OtherSettings {
+    int width = 7;
+};
+} // namespace
+
+TEST(MotionExt, CopyConvertedToCopiesOnlyTheSameType) {
+    std::vector<std::string> errors;
+    engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    PanelSettings source{5, "b"}, target;
+    MotionExt::CopyConvertedTo(source, target);
+    EXPECT_EQ(target.width, 5);
+    EXPECT_EQ(target.title, "b");
+    EXPECT_TRUE(errors.empty());
+    OtherSettings other;
+    MotionExt::CopyConvertedTo(source, other);
+    EXPECT_EQ(other.width, 7);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Settings type is invalid! (Need PanelSettings)");
+}
