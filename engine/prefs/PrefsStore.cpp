@@ -56,7 +56,8 @@ PrefsStore::PrefsStore(std::filesystem::path file, MessageSink onMessage)
         return;
     Close();
     _values.clear();
-    if (!std::filesystem::exists(_file)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(_file, ec)) {
         // Nothing to move aside: the folder itself is the problem.
         Message("[Prefs] Cannot create the preferences store " + _file.string() + " (" + error +
                 "); preferences are kept in memory only for this run.");
@@ -164,11 +165,11 @@ void PrefsStore::Close() {
 void PrefsStore::MoveAside(const std::string& reason) {
     std::filesystem::path aside = _file;
     aside += ".unreadable-" + TimeStamp();
-    for (int n = 2; std::filesystem::exists(aside); ++n) {
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
         aside = _file;
         aside += ".unreadable-" + TimeStamp() + "-" + std::to_string(n);
     }
-    std::error_code ec;
     std::filesystem::rename(_file, aside, ec);
     if (ec) {
         // Cannot keep a copy; the file still has to go, or every run would stop here.

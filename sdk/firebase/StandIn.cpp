@@ -260,7 +260,8 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     // ---- IRemoteConfig
     std::filesystem::path RemoteFile() const {
         const auto& path = settings.remoteConfigFile;
-        if (path.is_absolute() || std::filesystem::exists(path))
+        std::error_code ec;
+        if (path.is_absolute() || std::filesystem::exists(path, ec))
             return path;
         return engine::Paths::AssetsDir().parent_path() / path;
     }
