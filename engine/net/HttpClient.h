@@ -36,6 +36,8 @@ struct HttpRequest {
     // The request fails when no data at all moved for this long (zero or less: the default), so a
     // peer that accepts and then hangs cannot hold a request for ever even without a time-out.
     std::chrono::milliseconds stallTimeout{30000};
+    // Redirects followed (to http or https only); 0 answers with the redirect itself.
+    int maxRedirects = 10;
     // Optional: called on the worker thread as the response body arrives, with the bytes received
     // so far and the expected total (0 when the server did not say).
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;

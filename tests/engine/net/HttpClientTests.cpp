@@ -91,6 +91,14 @@ TEST_F(HttpClientTest, StatusCodesAndTheirResults) {
     }
 }
 
+TEST_F(HttpClientTest, RedirectNotFollowedWhenTurnedOff) {
+    HttpRequest rq = Get(_server.Url("/redirect"));
+    rq.maxRedirects = 0;
+    HttpResponse r = Fetch(rq);
+    EXPECT_EQ(r.result, HttpResult::Success);
+    EXPECT_EQ(r.status, 302);
+}
+
 TEST_F(HttpClientTest, PostSendsRawBodyWithItsTypeAndHeadersInOrder) {
     HttpRequest rq;
     rq.method = HttpMethod::Post;
