@@ -3,9 +3,8 @@
 // A settings value that is either fixed or a cached remote value with the fixed value as default.
 
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 #include "kit/FirebaseRemoteCachedValue.h"
-
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -29,19 +28,8 @@ public:
         return _cachedValue->Value();
     }
 
-    // As a settings record stores it: {"_value": ..., "_isRemote": ..., "_keyRemote": ...};
-    // absent members keep their values.
-    friend void from_json(const nlohmann::json& json, ValueRemoteGettable& v) {
-        if (!json.is_object()) return;
-        if (auto it = json.find("_value"); it != json.end() && it->is_number()) v._value = it->template get<T>();
-        if (auto it = json.find("_isRemote"); it != json.end() && it->is_boolean()) v._isRemote = it->template get<bool>();
-        if (auto it = json.find("_keyRemote"); it != json.end() && it->is_string())
-            v._keyRemote = it->template get<std::string>();
-        v._cachedValue.reset();
-    }
-    friend void to_json(nlohmann::json& json, const ValueRemoteGettable& v) {
-        json = {{"_value", v._value}, {"_isRemote", v._isRemote}, {"_keyRemote", v._keyRemote}};
-    }
+    // As a settings record stores it: {"_value": ..., "_isRemote": ..., "_keyRemote": ...}.
+    TX_JSON_RECORD_FRIEND(ValueRemoteGettable, _value, _isRemote, _keyRemote)
 
 private:
     T _value{};

@@ -64,6 +64,14 @@ struct AppRun {
     engine::CallbackId updated;
 };
 
+// A settings record with values of both kinds, as the ad settings hold them.
+struct SettingsWithRemoteValues {
+    kit::ValueRemoteGettable<float> fixed;
+    kit::ValueRemoteGettable<int> remote;
+    kit::ValueRemoteGettable<int> nokey;
+};
+TX_JSON_RECORD(SettingsWithRemoteValues, fixed, remote, nokey)
+
 class FirebaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -263,11 +271,12 @@ TEST_F(FirebaseTest, SettingsValueIsFixedOrRemote) {
     AppRun run(Folder());
     run.Start();
     run.Seconds(2);
-    auto json = nlohmann::json::parse(R"({"fixed": {"_value": 4.5}, "remote": {"_value": 1, "_isRemote": true,
-        "_keyRemote": "count"}, "nokey": {"_value": 7, "_isRemote": true, "_keyRemote": ""}})");
-    auto fixed = json["fixed"].get<kit::ValueRemoteGettable<float>>();
-    auto remote = json["remote"].get<kit::ValueRemoteGettable<int>>();
-    auto noKey = json["nokey"].get<kit::ValueRemoteGettable<int>>();
+    SettingsWithRemoteValues record;
+    ASSERT_TRUE(engine::FromJsonOverwrite(R"({"fixed": {"_value": 4.5}, "remote": {"_value": 1, "_isRemote": true,
+        "_keyRemote": "count"}, "nokey": {"_value": 7, "_isRemote": true, "_keyRemote": ""}})", record));
+    auto& fixed = record.fixed;
+    auto& remote = record.remote;
+    auto& noKey = record.nokey;
     EXPECT_EQ(fixed.Value(), 4.5f);
     EXPECT_EQ(remote.Value(), 12);
     std::vector<std::string> errors;
