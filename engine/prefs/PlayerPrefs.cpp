@@ -2,6 +2,8 @@
 
 #include "engine/core/Paths.h"
 
+#include <mutex>
+
 namespace engine {
 
 namespace {
@@ -18,6 +20,9 @@ std::filesystem::path& NextFile() {
 std::filesystem::path PlayerPrefs::DefaultFile() { return Paths::DataDir() / "prefs.db"; }
 
 PrefsStore& PlayerPrefs::Store() {
+    // Reads may come from other threads (the kit's wrappers); the first one opens the store.
+    static std::mutex opening;
+    std::lock_guard lock(opening);
     auto& store = Current();
     if (!store)
         store = std::make_unique<PrefsStore>(NextFile().empty() ? DefaultFile() : NextFile());
@@ -25,7 +30,7 @@ PrefsStore& PlayerPrefs::Store() {
 }
 
 void PlayerPrefs::Reopen(std::filesystem::path file) {
-    Current().reset();
+    Current().reset(); // main thread, with no other thread using the store
     NextFile() = std::move(file);
 }
 
