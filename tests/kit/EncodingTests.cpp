@@ -1,4 +1,5 @@
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "kit/CryptographyHelper.h"
 #include "kit/DeploymentSecrets.h"
@@ -165,4 +166,21 @@ TEST(UrlBuilder, ApiBaseUrlFallsBackToTheDeploymentDefault) {
     UrlBuilder::SetApiBaseUrlDefault("https://api.example.test/game");
     EXPECT_EQ(UrlBuilder::ApiBaseUrl(), "https://api.example.test/game");
     EXPECT_EQ(UrlBuilder::Build("status", UrlParams{{"userId", "a b"}}), "https://api.example.test/game/status?userId=a%20b");
+}
+
+TEST_F(DeploymentSecretsTest, CurrentFallsBackToRandomSecretsWhenTheFileIsBroken) {
+    // A data folder of its own, so tests running beside this one never see the broken file.
+    setenv("TX_DATA_DIR", Dir().c_str(), 1);
+    const auto file = DeploymentSecrets::DefaultFile();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"authName": "LEAKME", "authPass": ""})";
+    std::vector<std::string> lines;
+    engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    DeploymentSecrets current = DeploymentSecrets::Current();
+    std::filesystem::remove(file);
+    EXPECT_EQ(current.scramblerKey.size(), 12u);
+    EXPECT_TRUE(CryptographyHelper::UselessDecode(current.authName, current.scramblerKey));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[DeploymentSecrets]"), std::string::npos);
+    EXPECT_EQ(lines[0].find("LEAKME"), std::string::npos);
 }

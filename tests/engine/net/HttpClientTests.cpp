@@ -91,6 +91,25 @@ TEST_F(HttpClientTest, StatusCodesAndTheirResults) {
     }
 }
 
+TEST_F(HttpClientTest, ManyRequestsInFlightAllCompleteOnce) {
+    constexpr int kCount = 24;
+    std::vector<int> calls(kCount, 0);
+    std::vector<long> statuses(kCount, 0);
+    int done = 0;
+    for (int i = 0; i < kCount; ++i) {
+        _client.Send(Get(_server.Url(i % 3 ? "/hello" : "/status/404")), [&, i](HttpResponse r) {
+            ++calls[i];
+            statuses[i] = r.status;
+            ++done;
+        });
+    }
+    ASSERT_TRUE(_queue.PumpUntil([&] { return done == kCount; }));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_EQ(statuses[i], i % 3 ? 200 : 404) << i;
+    }
+}
+
 TEST_F(HttpClientTest, RedirectNotFollowedWhenTurnedOff) {
     HttpRequest rq = Get(_server.Url("/redirect"));
     rq.maxRedirects = 0;
