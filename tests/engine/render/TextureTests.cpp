@@ -60,3 +60,41 @@ TEST(Fonts, RealMetricsWithTheDejaVuFontAndFixedOnesWithoutAFont) {
 }
 
 } // namespace
+
+#include "engine/render/Assets.h"
+
+namespace {
+
+// The sound settings asset as the game reads it: a record by name.
+struct SoundLists {
+    std::vector<std::string> up, down, win, claps;
+    std::string touchCard = "unset";
+    std::string absent = "kept";
+};
+TX_JSON_RECORD(SoundLists, up, down, win, claps, touchCard, absent)
+
+TEST(Assets, RecordsAndSpritesByName) {
+    engine::Resources resources(std::filesystem::path(TX_SOURCE_DIR) / "assets");
+    std::string error;
+    auto sounds = engine::LoadRecord<SoundLists>(resources, "SoundSettings", &error);
+    ASSERT_TRUE(sounds) << error;
+    EXPECT_EQ(sounds->up.size(), 2u);
+    EXPECT_EQ(sounds->touchCard, "touchCard");
+    EXPECT_EQ(sounds->absent, "kept");
+    EXPECT_FALSE(engine::LoadRecord<SoundLists>(resources, "NoSuchAsset", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(engine::LoadRecord<SoundLists>(resources, "../assets/SoundSettings"));
+
+    auto root = DataDir() / "assets";
+    std::filesystem::create_directories(root / "Sprites");
+    ASSERT_TRUE(engine::SavePng(*engine::CreateSurface(30, 20), root / "Sprites" / "panel.png"));
+    engine::Textures().SetAssetsRoot(root);
+    auto sprite = engine::LoadSprite("Sprites/panel", engine::RectOffset{5, 5, 5, 5});
+    engine::Textures().SetAssetsRoot({});
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->NativeSize(), engine::Vector2(30, 20));
+    EXPECT_TRUE(sprite->HasBorder());
+    EXPECT_EQ(engine::LoadSprite("Sprites/none"), nullptr);
+}
+
+} // namespace

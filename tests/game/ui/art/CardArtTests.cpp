@@ -106,3 +106,27 @@ TEST_F(CardArtFixture, PaintingIsDeterministic) {
 }
 
 } // namespace
+
+#include "game/ui/art/WidgetArt.h"
+
+namespace {
+
+TEST(WidgetArt, StretchablePanelsAndASoftSpark) {
+    engine::TextureStore store;
+    gameui::WidgetArt art = gameui::PaintWidgetArt(store);
+    for (const auto& sliced : {art.panel, art.button, art.bar}) {
+        ASSERT_TRUE(sliced);
+        EXPECT_TRUE(sliced->HasBorder()) << sliced->name;
+        // The border stays inside the picture, with a stretchable middle.
+        EXPECT_LT(sliced->border.left + sliced->border.right, sliced->region.width) << sliced->name;
+        EXPECT_LT(sliced->border.top + sliced->border.bottom, sliced->region.height) << sliced->name;
+    }
+    auto spark = store.Find(art.spark->texture);
+    EXPECT_GT(ReadPixel(*spark, 16, 16).a, 200);
+    EXPECT_LT(ReadPixel(*spark, 16, 1).a, 20);
+    auto check = store.Find(art.check->texture);
+    EXPECT_GT(ReadPixel(*check, 20, 36).a, 200); // the foot of the tick
+    EXPECT_EQ(ReadPixel(*check, 40, 40).a, 0);
+}
+
+} // namespace
