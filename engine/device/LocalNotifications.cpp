@@ -20,6 +20,7 @@ struct State {
     std::optional<PermissionStatus> answer = PermissionStatus::Allowed;
     std::vector<std::shared_ptr<PermissionRequest>> pending;
     std::function<void(const LocalNotification&)> listener;
+    std::filesystem::path recordFile;
 };
 
 State& S() {
@@ -105,7 +106,15 @@ bool IsDue(const LocalNotification& n) { return n.fireTime <= WallClock::UtcNow(
 
 } // namespace
 
-std::filesystem::path LocalNotifications::RecordFile() { return DeviceDataFolder() / "notifications.json"; }
+std::filesystem::path LocalNotifications::RecordFile() {
+    if (!S().recordFile.empty()) return S().recordFile;
+    return DeviceDataFolder() / "notifications.json";
+}
+
+void LocalNotifications::SetRecordFile(std::filesystem::path file) {
+    S().recordFile = std::move(file);
+    S().loaded = false;
+}
 
 void LocalNotifications::Reload() {
     S().loaded = false;

@@ -85,8 +85,10 @@ public:
     static void SetPermissionAnswer(std::optional<PermissionStatus> answer);
     static void SetPermissionGranted(bool granted);
 
-    // The record file, and a fresh read of it (as a new run of the app would see it).
+    // The record file, and a fresh read of it (as a new run of the app would see it). Tests that
+    // run side by side in one data folder give each its own file (empty: the default).
     static std::filesystem::path RecordFile();
+    static void SetRecordFile(std::filesystem::path file);
     static void Reload();
 };
 

@@ -202,7 +202,7 @@ TEST(UrlUtilsTest, ParseQueryString) {
 class ZeoFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = engine::DeviceDataFolder() / "files-test";
+        _root = engine::DeviceDataFolder() / ("files-" + TestName());
         fs::remove_all(_root);
         fs::remove_all(Outside());
         fs::create_directories(_root);
@@ -216,7 +216,9 @@ protected:
         std::ofstream(file) << "x";
     }
     // A folder next to the data folder, not inside it.
-    static fs::path Outside() { return engine::DeviceDataFolder().parent_path() / "outside-of-data"; }
+    static fs::path Outside() { return engine::DeviceDataFolder().parent_path() / ("outside-of-data-" + TestName()); }
+    // Tests run side by side in one data folder: each works in folders of its own.
+    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
     fs::path _root;
 };
@@ -262,7 +264,7 @@ TEST_F(ZeoFilesTest, DeleteRefusesPathsThatLeadOutOfTheDataFolder) {
 
     const fs::path refused[] = {
         Outside(),
-        _root / ".." / ".." / "outside-of-data",
+        _root / ".." / ".." / Outside().filename(),
         _root / "sub" / ".." / "tree",  // ".." is refused even when it stays inside
         _root / "link-out",
         engine::DeviceDataFolder(),

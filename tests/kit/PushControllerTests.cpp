@@ -23,6 +23,7 @@ class PushControllerTest : public kittest::SpineTest {
 protected:
     PushControllerTest() {
         kittest::FreshStore();
+        LocalNotifications::SetRecordFile(kittest::TestFolder() / "notifications.json");
         std::filesystem::remove(LocalNotifications::RecordFile());
         LocalNotifications::Reload();
         LocalNotifications::SetPermissionAnswer(PermissionStatus::Allowed);

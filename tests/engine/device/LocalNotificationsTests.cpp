@@ -1,3 +1,4 @@
+#include "engine/device/DeviceFiles.h"
 #include "engine/device/LocalNotifications.h"
 
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace {
 class LocalNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        LocalNotifications::SetRecordFile(engine::DeviceDataFolder() / (std::string("notifications-") + info->name() + ".json"));
         std::filesystem::remove(LocalNotifications::RecordFile());
         LocalNotifications::Reload();
         LocalNotifications::SetPermissionAnswer(PermissionStatus::Allowed);

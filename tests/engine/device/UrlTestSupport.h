@@ -5,6 +5,7 @@
 #include "engine/device/UrlLauncher.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,7 +14,10 @@
 class RecordingOpener {
 public:
     RecordingOpener() {
-        _file = engine::DeviceDataFolder() / "opener-record.txt";
+        // One file per test: ctest runs the tests of this binary side by side in one data folder.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _file = engine::DeviceDataFolder() /
+                (std::string("opener-") + info->test_suite_name() + "." + info->name() + ".txt");
         std::filesystem::remove(_file);
         setenv("TX_RECORD_FILE", _file.c_str(), 1);
         engine::UrlLauncher::SetOpener({TX_RECORD_ARGS, "--new-window"});
