@@ -3,7 +3,7 @@
 // Each deal gets a budget of one second (DEALGEN_BENCH_BUDGET seconds); the counters report the
 // solve rate within that budget, the median and 90th-percentile time per solved deal and the
 // nodes searched per second over all deals. DEALGEN_BENCH_DEALS sets the number of deals
-// (default 300), DEALGEN_BENCH_RECYCLES the recycle limit (default: any number, the game's
+// (default 500), DEALGEN_BENCH_RECYCLES the recycle limit (default: any number, the game's
 // Standard rules; 2 is the limit under Vegas scoring).
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 void SolveSeries(benchmark::State& state, int drawCount) {
-    const int deals = static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 300));
+    const int deals = static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 500));
     const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 1.0);
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
     dealgen::Solver solver(dealgen::SolverOptions{drawCount, recycles, 0, budget});

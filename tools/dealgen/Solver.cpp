@@ -396,8 +396,19 @@ struct Solver::Impl {
                 }
             }
             // In draw three taking a waste card changes which cards later draws reach, so only
-            // draw one plays the waste top automatically.
-            if (options.drawCount == 1 && w > 0) {
+            // draw one plays talon cards automatically: the waste top, or with any number of
+            // recycles any talon card (each stays reachable whatever the waste position).
+            if (options.drawCount == 1 && options.maxRecycles < 0) {
+                for (int pos = 0; pos < tlen; ++pos) {
+                    int c = talon[pos];
+                    if (Playable(c) && SafeHome(c)) {
+                        uint8_t recycled = pos + 1 < w ? 1 : 0;
+                        Apply(Move{kTalonFound, static_cast<uint8_t>(pos), 0, recycled, 0}, true);
+                        progress = true;
+                        break;
+                    }
+                }
+            } else if (options.drawCount == 1 && w > 0) {
                 int c = talon[w - 1];
                 if (Playable(c) && SafeHome(c)) {
                     Apply(Move{kTalonFound, static_cast<uint8_t>(w - 1), 0, 0, 0}, true);
