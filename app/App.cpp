@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "app/DemoScene.h"
 #include "engine/core/Paths.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
@@ -59,10 +60,13 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     });
 
     RegisterScenes(engine);
-    engine.LoadScene(0);
+    if (options.demo) engine.LoadScene(demo::AddDemoScene(engine));
+    else engine.LoadScene(0);
 
     engine::RunOptions run;
     run.maxFrames = options.frames;
+    // A headless screenshot needs an end: a few frames let layout, tweens and particles run.
+    if (options.headless && !options.screenshot.empty() && run.maxFrames < 0) run.maxFrames = 30;
     run.targetFps = options.fps > 0 ? options.fps : 60;
     if (options.headless) run.fixedDelta = 1.0 / run.targetFps;
     engine.Run(run);
@@ -70,8 +74,13 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
 
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
+    int code = 0;
+    if (!options.screenshot.empty() && !(backend && backend->SaveScreenshot(options.screenshot))) {
+        err << "klondike: cannot save the screenshot " << options.screenshot << "\n";
+        code = 1;
+    }
     backend.reset();
-    return 0;
+    return code;
 }
 
 }  // namespace app

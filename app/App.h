@@ -20,12 +20,16 @@ struct AppOptions {
     std::string assetsDir;    // empty: the default assets folder (engine::Paths::AssetsDir)
     double fps = 60;
     bool offline = false;     // the device reports no network reachability
+    bool demo = false;        // the demonstration scene of the presentation layer instead of the game
+    std::string screenshot;   // save the last frame as this PNG file (headless: 30 frames unless --frames)
 };
 
 // Something plugged into the engine (window, renderer, input, audio) for as long as it lives.
 class AppBackend {
 public:
     virtual ~AppBackend() = default;
+    // Saves the last frame drawn as a PNG file; false when the backend draws nothing.
+    virtual bool SaveScreenshot(const std::string& /*file*/) { return false; }
 };
 using BackendFactory = std::function<std::unique_ptr<AppBackend>(engine::Engine&, std::string* error)>;
 

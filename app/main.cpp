@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/App.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudio.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "sdk/firebase/StandIn.h"
@@ -22,16 +24,29 @@ private:
     engine::NullRenderer _renderer;
 };
 
+// A window (or, headless with a screenshot, an offscreen surface) and, in a window, the sound device.
 class WindowBackend : public app::AppBackend {
 public:
-    explicit WindowBackend(std::unique_ptr<engine::SdlRenderer> renderer, engine::Engine& engine)
+    explicit WindowBackend(std::unique_ptr<engine::SdlRenderer> renderer, engine::Engine& engine, bool keepFrames)
         : _renderer(std::move(renderer)) {
+        _renderer->KeepFrames(keepFrames);
         _renderer->Attach(engine);
+        if (_renderer->IsOffscreen()) return;
+        auto sound = std::make_unique<engine::SdlAudio>();
+        if (sound->Open()) {  // else the game plays through the null backend
+            engine::Audio::SetDefault(std::make_unique<engine::Audio>(std::move(sound), engine::Audio::DefaultClipFolder()));
+            _ownsAudio = true;
+        }
     }
-    ~WindowBackend() override { _renderer->Detach(); }
+    ~WindowBackend() override {
+        if (_ownsAudio) engine::Audio::SetDefault(nullptr);
+        _renderer->Detach();
+    }
+    bool SaveScreenshot(const std::string& file) override { return _renderer->SaveScreenshot(file); }
 
 private:
     std::unique_ptr<engine::SdlRenderer> _renderer;
+    bool _ownsAudio = false;
 };
 
 }  // namespace
@@ -43,6 +58,9 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: the source tree's assets/)");
     cli.add_option("--fps", options.fps, "Frames per second")->check(CLI::PositiveNumber);
+    cli.add_flag("--demo", options.demo, "Show the demonstration scene of the presentation layer");
+    cli.add_option("--screenshot", options.screenshot,
+                   "Save the last frame as a PNG file (with --headless: drawn offscreen, no display needed)");
     cli.add_flag("--offline", options.offline, "The device reports no network (requests that wait for it hold)");
     sdk::firebase::StandInSettings firebase;
     cli.add_option("--remote-config", firebase.remoteConfigFile,
@@ -52,13 +70,16 @@ int main(int argc, char** argv) {
 
     app::BackendFactory backends = [&options](engine::Engine& engine,
                                               std::string* error) -> std::unique_ptr<app::AppBackend> {
-        if (options.headless) return std::make_unique<HeadlessBackend>(engine);
-        auto renderer = engine::SdlRenderer::Create(engine::SdlRenderer::Options{}, engine::Textures(), error);
+        const bool screenshot = !options.screenshot.empty();
+        if (options.headless && !screenshot) return std::make_unique<HeadlessBackend>(engine);
+        engine::SdlRenderer::Options window;
+        window.offscreen = options.headless;
+        auto renderer = engine::SdlRenderer::Create(window, engine::Textures(), error);
         if (!renderer) {
             if (error) *error = "cannot open the window: " + *error + " (try --headless)";
             return nullptr;
         }
-        return std::make_unique<WindowBackend>(std::move(renderer), engine);
+        return std::make_unique<WindowBackend>(std::move(renderer), engine, screenshot);
     };
     return app::Run(options, backends, std::cerr);
 }

@@ -251,8 +251,16 @@ void SdlRenderer::Render(Engine& engine) {
     SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b), Channel(clearColor.a));
     SDL_RenderClear(_renderer);
     for (const UiDrawItem& item : UiSystem::Of(engine).BuildDrawList()) DrawItem(item);
-    if (_offscreen) SDL_RenderFlush(_renderer);
-    else SDL_RenderPresent(_renderer);
+    if (_offscreen) {
+        SDL_RenderFlush(_renderer);
+    } else {
+        if (_keepFrames) {
+            if (!_lastFrame || _lastFrame->w != _width || _lastFrame->h != _height) _lastFrame = CreateSurface(_width, _height);
+            if (_lastFrame && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _lastFrame->pixels, _lastFrame->pitch) != 0)
+                _lastFrame.reset();
+        }
+        SDL_RenderPresent(_renderer);
+    }
     DropUnusedTexts();
 }
 
@@ -266,10 +274,7 @@ SurfacePtr SdlRenderer::Capture() {
         SDL_SetSurfaceBlendMode(_offscreen.get(), SDL_BLENDMODE_BLEND);
         return copy;
     }
-    SurfacePtr shot = CreateSurface(_width, _height);
-    if (!shot) return nullptr;
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) return nullptr;
-    return shot;
+    return _lastFrame;
 }
 
 bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {

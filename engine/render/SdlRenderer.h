@@ -49,8 +49,10 @@ public:
     void Render(Engine& engine) override;
     void PollInput(Engine& engine) override;
 
-    // The last frame drawn, as an RGBA surface (null when it cannot be read).
+    // The last frame drawn, as an RGBA surface (null when it cannot be read). A window's frame is
+    // read before it is presented, so keep frames first (KeepFrames) when a window is captured.
     SurfacePtr Capture();
+    void KeepFrames(bool keep) { _keepFrames = keep; }
     bool SaveScreenshot(const std::filesystem::path& file);
 
     bool IsOffscreen() const { return _offscreen != nullptr; }
@@ -77,6 +79,8 @@ private:
     SurfacePtr _offscreen;
     bool _videoInit = false;
     bool _textInputOn = false;
+    bool _keepFrames = false;
+    SurfacePtr _lastFrame; // a window's last frame, when frames are kept
     int _width = 0;
     int _height = 0;
     long _frame = 0;

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 #include "app/App.h"
 #include "engine/core/Paths.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Surface.h"
 #include "kit/AppInit.h"
 #include "kit/ConfigScriptable.h"
 #include "kit/EngineEventHub.h"
@@ -140,3 +143,52 @@ TEST_F(AppRun, ABackendThatCannotBeMadeFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Offscreen : app::AppBackend {
+    explicit Offscreen(engine::Engine& e) : renderer(engine::SdlRenderer::Create({"demo", 540, 960, true, false})) {
+        renderer->Attach(e);
+    }
+    ~Offscreen() override { renderer->Detach(); }
+    bool SaveScreenshot(const std::string& file) override { return renderer->SaveScreenshot(file); }
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+// The demonstration scene drawn offscreen and saved: a few probes find its parts where the
+// scene puts them (540 × 960 window pixels for a 1080 × 1920 reference).
+TEST_F(AppRun, DemoSceneScreenshotShowsTheWidgets) {
+    auto file = Folder("demo") / "demo.png";
+    auto options = Options(true, -1);
+    options.demo = true;
+    options.screenshot = file.string();
+    std::ostringstream err;
+    int code = app::Run(options, [](engine::Engine& e, std::string*) { return std::make_unique<Offscreen>(e); }, err);
+    ASSERT_EQ(code, 0) << err.str();
+    auto shot = engine::LoadPng(file);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 540);
+    auto at = [&](int x, int y) { return engine::ReadPixel(*shot, x, y); };
+    auto table = at(520, 720);
+    EXPECT_GT(table.g, table.r + 30) << "the green table";
+    auto button = at(240, 280);
+    EXPECT_GT(button.b, 200) << "the blue button";
+    EXPECT_LT(button.r, 120);
+    auto face = at(32, 185);
+    EXPECT_GT(face.r, 220) << "the white face of the first card";
+    EXPECT_GT(face.b, 200);
+    auto bar = at(210, 420);
+    EXPECT_GT(bar.r, 200) << "the filled part of the progress bar";
+    EXPECT_LT(bar.b, 100);
+}
+
+TEST_F(AppRun, AScreenshotWithoutADrawingBackendFails) {
+    auto options = Options(true, 2);
+    options.screenshot = (Folder("none") / "none.png").string();
+    std::ostringstream err;
+    int code = app::Run(options, [](engine::Engine&, std::string*) { return std::make_unique<app::AppBackend>(); }, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("cannot save the screenshot"), std::string::npos) << err.str();
+}
+
+} // namespace

@@ -185,3 +185,54 @@ TEST_F(SceneFixture, NullRendererDrawsNothingAndKeepsFixedMetrics) {
 }
 
 } // namespace
+
+#include "engine/ui/Selectable.h"
+
+namespace {
+
+// The window's events reach the UI (the mouse as touch) and the engine (quit). Under test the
+// dummy video driver gives a window without a display.
+TEST_F(SceneFixture, WindowEventsReachTheUiAndTheEngine) {
+    std::string error;
+    auto renderer = SdlRenderer::Create({"test", kW, kH, false, false}, store, &error);
+    if (!renderer) GTEST_SKIP() << "no video driver: " << error;
+    renderer->Attach(engine);
+    GameObject* button = Box("Button", nullptr, 10, 10, 40, 30, Color(1, 0, 0));
+    int clicks = 0;
+    button->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+    engine.Step(1.0 / 60.0);
+
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 30, 75); // window pixels: inside the button (y 60..90 from the top)
+    engine.Step(1.0 / 60.0);
+    EXPECT_EQ(UiSystem::Of(engine).GetInput().TouchCount(), 1);
+    mouse(SDL_MOUSEBUTTONUP, 30, 75);
+    engine.Step(1.0 / 60.0);
+    EXPECT_EQ(clicks, 1);
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 20); // elsewhere
+    mouse(SDL_MOUSEBUTTONUP, 150, 20);
+    engine.Step(1.0 / 60.0);
+    EXPECT_EQ(clicks, 1);
+
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    engine.Step(1.0 / 60.0);
+    EXPECT_TRUE(UiSystem::Of(engine).GetInput().BackPressedThisFrame());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    engine.Step(1.0 / 60.0);
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+} // namespace
