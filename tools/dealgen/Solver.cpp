@@ -18,6 +18,7 @@ constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kFirstAttemptNodes = 20'000;
 constexpr int kRestartNoise = 30;
+constexpr size_t kMaxPath = 1500;  // applied moves, automatic ones included
 
 uint64_t SplitMix(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ull);
@@ -162,6 +163,7 @@ struct Solver::Impl {
     uint64_t nodes = 0;
     bool aborted = false;   // the current attempt stopped
     bool stopAll = false;   // the whole budget is spent
+    bool depthCut = false;  // some path was cut for its length
     uint64_t attemptStart = 0;
     uint64_t attemptLimit = 0;  // 0: the attempt may use the whole budget
     int noise = 0;              // random spread added to move priorities (restarts only)
@@ -573,6 +575,14 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
+        if (path.size() > kMaxPath) {
+            // A path this long only shuffles cards back and forth; cut it (keeping the stack
+            // small) and do not let the cut pass for a proof that the deal is lost.
+            depthCut = true;
+            visited.MarkUnknown(Key());
+            UndoTo(mark);
+            return false;
+        }
         Move moves[kMaxMoves];
         int n = Generate(moves);
         for (int i = 0; i < n; ++i) {
@@ -643,6 +653,7 @@ SolveResult Solver::Solve(const Deal& deal) {
         s.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(_options.timeLimitSeconds));
     s.stopAll = false;
+    s.depthCut = false;
     SolveResult result;
     // A depth-first search that took a wrong turn early can spend its whole budget below it, so
     // the search restarts with growing node limits and shuffled priorities among near-equal
@@ -667,7 +678,7 @@ SolveResult Solver::Solve(const Deal& deal) {
         result.steps = s.Steps();
         result.recycles = CountSteps(result.steps).recycles;
     } else {
-        result.status = s.aborted ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
+        result.status = s.aborted || s.depthCut ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
     }
     return result;
 }
