@@ -7,6 +7,11 @@
 #include "kit/FirebaseRemoteConfigController.h"
 #include "kit/IosCompabilityController.h"
 #include "kit/MainThreadDispatcher.h"
+#include "kit/NativePopupsController.h"
+#include "kit/NoInternetChecker.h"
+#include "kit/PushController.h"
+#include "kit/RateUsPopupController.h"
+#include "kit/ScreenAdaptation.h"
 
 namespace app {
 
@@ -15,10 +20,10 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         //  1 ServicesInitializer
         //  2 AdNetworksManager
         //  3 AppOpenAdsController
-        //  4 DragTresholdFixer
+        TX_SERVICE(kit::DragTresholdFixer),  // 4
         TX_SERVICE(kit::FirebaseRemoteConfigController),  // 5
-        //  6 NativePopupsController
-        //  7 RateUsPopupController
+        TX_SERVICE(kit::NativePopupsController),  // 6
+        TX_SERVICE(kit::RateUsPopupController),  // 7
         //  8 NetworkStatsSender
         //  9 UserIdController
         // 10 QuagoController
@@ -28,8 +33,8 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         // 14 TavrixEventTrackerInitializer
         TX_SERVICE(kit::MainThreadDispatcher),  // 15
         TX_SERVICE(kit::IosCompabilityController),  // 16
-        // 17 NoInternetChecker
-        // 18 PushController
+        TX_SERVICE(kit::NoInternetChecker),  // 17
+        TX_SERVICE(kit::PushController),  // 18
         // 19 VpnCheckerController
         // 20 UnifiedIdController
         // 21 LiveRampController
