@@ -67,4 +67,23 @@ TEST_F(UiTweenFixture, TweenDiesWithItsNode) {
     EXPECT_TRUE(tween->IsKilled());
 }
 
+// A card flight: the follow reaches the arrival distance without passing the target, along the
+// straight line, and a shorter smoothing time arrives sooner.
+TEST(SmoothDampFollow, ArrivesOnTheLineWithoutPassingTheTarget) {
+    auto framesToArrive = [](float smoothTime) {
+        Vector2 position{0, 0}, velocity{}, target{300, -400};
+        for (int frame = 1; frame <= 600; ++frame) {
+            position = SmoothDamp(position, target, velocity, smoothTime, 0.0f, 1.0f / 60.0f);
+            EXPECT_LE(position.x, 300.0f);
+            EXPECT_GE(position.y, -400.0f);
+            EXPECT_NEAR(position.y, position.x * -4.0f / 3.0f, 1e-2f); // on the line
+            if (Vector2::Distance(position, target) < 5.0f) return frame;
+        }
+        return 601;
+    };
+    int fast = framesToArrive(0.05f), slow = framesToArrive(0.3f);
+    EXPECT_LT(fast, slow);
+    EXPECT_LT(slow, 120);
+}
+
 } // namespace
