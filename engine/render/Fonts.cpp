@@ -1,5 +1,6 @@
 #include "engine/render/Fonts.h"
 
+#include "engine/core/Paths.h"
 #include "engine/render/TextureStore.h"
 
 #include <SDL_ttf.h>
@@ -11,10 +12,7 @@ namespace engine {
 
 std::vector<std::filesystem::path> Fonts::DefaultFolders() {
     std::vector<std::filesystem::path> folders;
-    if (const char* assets = std::getenv("TX_ASSETS_DIR"); assets && *assets) folders.emplace_back(std::filesystem::path(assets) / "Fonts");
-#ifdef TX_SOURCE_DIR
-    folders.emplace_back(std::filesystem::path(TX_SOURCE_DIR) / "assets" / "Fonts");
-#endif
+    folders.emplace_back(Paths::AssetsDir() / "Fonts");
     folders.emplace_back("/usr/share/fonts/truetype/dejavu");
     return folders;
 }

@@ -24,7 +24,8 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // The assets' Fonts folder, then the system's DejaVu folder (fonts-dejavu-core).
+    // The assets' Fonts folder (of Paths::AssetsDir at construction), then the system's DejaVu
+    // folder (fonts-dejavu-core).
     static std::vector<std::filesystem::path> DefaultFolders();
 
     bool Ready() const { return _ready; }
