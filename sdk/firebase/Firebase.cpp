@@ -13,7 +13,7 @@ const char* ToString(DependencyStatus status) {
     case DependencyStatus::Available: return "Available";
     case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
     case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavilableMissing: return "UnavilableMissing";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
     case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
     case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
     case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";

@@ -25,7 +25,7 @@ enum class DependencyStatus {
     Available,
     UnavailableDisabled,
     UnavailableInvalid,
-    UnavilableMissing,
+    UnavailableMissing,
     UnavailablePermission,
     UnavailableUpdaterequired,
     UnavailableUpdating,
