@@ -26,19 +26,19 @@ public:
     T Value() {
         if (_lastUpdate != FirebaseRemoteConfigController::FetchTime() && FirebaseRemoteConfigController::IsUpdated()) {
             _value = FirebaseRemoteConfigController::GetValue<T>(_key, _defaultValue);
-            IsDefaultFlag = FirebaseRemoteConfigController::IsDefaultValue(_key);
+            _isDefault = FirebaseRemoteConfigController::IsDefaultValue(_key);
             _lastUpdate = FirebaseRemoteConfigController::FetchTime();
             Write(_value);
             engine::PlayerPrefs::Save();
-            IsSetFlag = true;
+            _isSet = true;
         }
-        if (IsSetFlag) return _value;
+        if (_isSet) return _value;
         if (engine::PlayerPrefs::HasKey(_prefsKey)) return Read();
         return _defaultValue;
     }
 
-    bool IsSet() const { return IsSetFlag; }
-    bool IsDefault() const { return IsDefaultFlag; }
+    bool IsSet() const { return _isSet; }
+    bool IsDefault() const { return _isDefault; }
     bool IsDataSaved() const { return engine::PlayerPrefs::HasKey(_prefsKey); }
     const std::string& Key() const { return _key; }
 
@@ -68,8 +68,8 @@ private:
     T _defaultValue;
     T _value{};
     DateTime _lastUpdate = DateTime::MinValue();
-    bool IsSetFlag = false;
-    bool IsDefaultFlag = false;
+    bool _isSet = false;
+    bool _isDefault = false;
 };
 
 } // namespace kit
