@@ -202,31 +202,22 @@ void PrefsStore::Message(const std::string& text) const {
         Log::Warning(text);
 }
 
-int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+template <class T>
+T PrefsStore::Get(std::string_view key, T defaultValue) const {
     std::lock_guard lock(_mutex);
     auto it = _values.find(key);
     if (it == _values.end())
         return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
+    const T* v = std::get_if<T>(&it->second);
     return v ? *v : defaultValue;
 }
 
-float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
-    std::lock_guard lock(_mutex);
-    auto it = _values.find(key);
-    if (it == _values.end())
-        return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : defaultValue;
-}
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const { return Get(key, defaultValue); }
+
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const { return Get(key, defaultValue); }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    std::lock_guard lock(_mutex);
-    auto it = _values.find(key);
-    if (it == _values.end())
-        return std::string(defaultValue);
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string(defaultValue);
+    return Get(key, std::string(defaultValue));
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {

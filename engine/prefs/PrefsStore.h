@@ -63,6 +63,9 @@ private:
     void MoveAside(const std::string& reason);
     void Message(const std::string& text) const;
     void Put(std::string_view key, Value value);
+    // The value under the key when it holds a T; the default otherwise.
+    template <class T>
+    T Get(std::string_view key, T defaultValue) const;
 
     std::filesystem::path _file;
     MessageSink _onMessage;
