@@ -13,6 +13,18 @@ namespace {
 
 PrefsPending& Pending() { return PrefsPending::Instance(); }
 
+// A write still queued for the main thread wins over the store; a queued delete reads as absent.
+template <class T, class FromStore>
+T ReadPendingFirst(const std::string& storedKey, T defaultValue, FromStore fromStore) {
+    auto pending = Pending().Find(storedKey);
+    if (pending.state == PrefsPending::State::Set) {
+        const T* v = std::get_if<T>(&pending.value);
+        return v ? *v : defaultValue;
+    }
+    if (pending.state == PrefsPending::State::Deleted) return defaultValue;
+    return fromStore();
+}
+
 } // namespace
 
 std::string PlayerPrefsManager::StoredKey(std::string_view key) { return "__" + std::string(key); }
@@ -20,33 +32,16 @@ std::string PlayerPrefsManager::StoredKey(std::string_view key) { return "__" + 
 std::string PlayerPrefsManager::StoredDateTimeKey(std::string_view key) { return StoredKey(key) + "_dt"; }
 
 int PlayerPrefsManager::ReadInt(const std::string& storedKey, int defaultValue) {
-    auto pending = Pending().Find(storedKey);
-    if (pending.state == PrefsPending::State::Set) {
-        const int* v = std::get_if<int>(&pending.value);
-        return v ? *v : defaultValue;
-    }
-    if (pending.state == PrefsPending::State::Deleted) return defaultValue;
-    return engine::PlayerPrefs::GetInt(storedKey, defaultValue);
+    return ReadPendingFirst(storedKey, defaultValue, [&] { return engine::PlayerPrefs::GetInt(storedKey, defaultValue); });
 }
 
 float PlayerPrefsManager::ReadFloat(const std::string& storedKey, float defaultValue) {
-    auto pending = Pending().Find(storedKey);
-    if (pending.state == PrefsPending::State::Set) {
-        const float* v = std::get_if<float>(&pending.value);
-        return v ? *v : defaultValue;
-    }
-    if (pending.state == PrefsPending::State::Deleted) return defaultValue;
-    return engine::PlayerPrefs::GetFloat(storedKey, defaultValue);
+    return ReadPendingFirst(storedKey, defaultValue, [&] { return engine::PlayerPrefs::GetFloat(storedKey, defaultValue); });
 }
 
 std::string PlayerPrefsManager::ReadString(const std::string& storedKey, std::string_view defaultValue) {
-    auto pending = Pending().Find(storedKey);
-    if (pending.state == PrefsPending::State::Set) {
-        const std::string* v = std::get_if<std::string>(&pending.value);
-        return v ? *v : std::string(defaultValue);
-    }
-    if (pending.state == PrefsPending::State::Deleted) return std::string(defaultValue);
-    return engine::PlayerPrefs::GetString(storedKey, defaultValue);
+    return ReadPendingFirst(storedKey, std::string(defaultValue),
+                            [&] { return engine::PlayerPrefs::GetString(storedKey, defaultValue); });
 }
 
 bool PlayerPrefsManager::Has(const std::string& storedKey) {
