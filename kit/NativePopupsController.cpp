@@ -30,6 +30,7 @@ void NativePopupsController::Setup() {
 }
 
 void NativePopupsController::OnDispose() {
+    *_alive = false;
     if (_engine && _engine == engine::Engine::Current()) {
         _engine->SceneLoadStarted.Remove(_loadStarted);
         _engine->SceneLoaded.Remove(_loaded);
@@ -41,7 +42,17 @@ void NativePopupsController::_OnLoadStarted(const std::string&, int) { _isLoad =
 void NativePopupsController::_OnLoaded(const std::string&, int) { _isLoad = false; }
 
 void NativePopupsController::WhenNoSceneLoads(std::function<void()> request) {
-    if (!_queue) _queue = std::make_unique<ConditionWaitActionQueue>([this] { return IsSceneNotLoading(); }, 0.0f);
+    if (!_queue)
+        _queue = std::make_unique<ConditionWaitActionQueue>(
+            [this, alive = std::weak_ptr<bool>(_alive)] {
+                auto flag = alive.lock();
+                return !flag || !*flag || IsSceneNotLoading();
+            },
+            0.0f);
+    std::weak_ptr<bool> alive = _alive;
+    request = [request = std::move(request), alive] {
+        if (auto flag = alive.lock(); flag && *flag) request();
+    };
     _queue->InvokeOnReady(std::move(request));
 }
 
@@ -57,11 +68,11 @@ void NativePopupsController::ShowCustom(std::string title, std::string message, 
             for (const auto& a : actions)
                 dialog.buttons.push_back({a.buttonText, [this, action = a.action] {
                                               if (action) action();
-                                              _OnHide();
+                                              HideAfterAnswer();
                                           }});
             dialog.onDismiss = [this, onDismiss] {
                 if (onDismiss) onDismiss();
-                _OnHide();
+                HideAfterAnswer();
             };
             engine::NativeDialogs::Show(std::move(dialog));
         });
@@ -80,12 +91,12 @@ void NativePopupsController::ShowMessage(std::string title, std::string message,
             dialog.buttons.push_back({btText, [this, message, onAction] {
                                           Log("Callback OnAction with text::" + message);
                                           if (onAction) onAction();
-                                          _OnHide();
+                                          HideAfterAnswer();
                                       }});
             dialog.onDismiss = [this, message, onDismiss] {
                 Log("Callback OnDismiss with text::" + message);
                 if (onDismiss) onDismiss();
-                _OnHide();
+                HideAfterAnswer();
             };
             engine::NativeDialogs::Show(std::move(dialog));
         });
@@ -105,15 +116,15 @@ void NativePopupsController::ShowDialog(std::string title, std::string message, 
             dialog.message = message;
             dialog.buttons.push_back({btOne, [this, onActionFirst] {
                                           if (onActionFirst) onActionFirst();
-                                          _OnHide();
+                                          HideAfterAnswer();
                                       }});
             dialog.buttons.push_back({btTwo, [this, onActionSecond] {
                                           if (onActionSecond) onActionSecond();
-                                          _OnHide();
+                                          HideAfterAnswer();
                                       }});
             dialog.onDismiss = [this, onDismiss] {
                 if (onDismiss) onDismiss();
-                _OnHide();
+                HideAfterAnswer();
             };
             engine::NativeDialogs::Show(std::move(dialog));
         });
@@ -129,13 +140,13 @@ void NativePopupsController::ShowRate(std::string title, std::string message, st
         auto then = [this](const std::function<void()>& action) {
             return [this, action] {
                 if (action) action();
-                _OnHide();
+                HideAfterAnswer();
             };
         };
         engine::NativeDialogs::ShowRate(title, message, btRate, btCancell, btLater, appLink(), then(onRate),
                                         then(onCancelled), then(onLater), [this] {
                                             Log("Rate us dialog dismissed!");
-                                            _OnHide();
+                                            HideAfterAnswer();
                                         });
     });
 }
@@ -153,23 +164,37 @@ void NativePopupsController::EnqueueMessage(std::function<void()> show) {
     }
 }
 
+void NativePopupsController::Later(double delay, void (NativePopupsController::*step)()) {
+    // Delayed steps hold the controller weakly: one disposed meanwhile is not called.
+    Coroutines::ActionDelayed(
+        [this, step, alive = std::weak_ptr<bool>(_alive)] {
+            if (auto flag = alive.lock(); flag && *flag) (this->*step)();
+        },
+        delay);
+}
+
+void NativePopupsController::AfterGap() {
+    isShowingNow = false;
+    CheckMessageQueue();
+}
+
+void NativePopupsController::HideAfterAnswer() {
+    // A dialog may be answered after its controller was disposed (tests): only the live one counts.
+    if (NativePopupsController* self = Instance()) self->_OnHide();
+}
+
 void NativePopupsController::_OnHide() {
     _timeShow = Now();
-    Coroutines::ActionDelayed(
-        [this] {
-            isShowingNow = false;
-            CheckMessageQueue();
-        },
-        TIME_DELAY);
+    Later(TIME_DELAY, &NativePopupsController::AfterGap);
 }
 
 void NativePopupsController::CheckMessageQueue() {
     if (isShowingNow) {
         Log("Popup is showing now");
-        Coroutines::ActionDelayed([this] { CheckMessageQueue(); }, TIME_DELAY);
+        Later(TIME_DELAY, &NativePopupsController::CheckMessageQueue);
     } else if (Now() - _timeShow <= TIME_DELAY) {
         Log("Throttle");
-        Coroutines::ActionDelayed([this] { CheckMessageQueue(); }, (Now() - _timeShow) + 0.1);
+        Later((Now() - _timeShow) + 0.1, &NativePopupsController::CheckMessageQueue);
     } else if (!_msgQueue.empty()) {
         std::function<void()> show = std::move(_msgQueue.front());
         _msgQueue.pop_front();
@@ -182,7 +207,7 @@ void NativePopupsController::CheckMessageQueue() {
 void NativePopupsController::_Show(std::function<void()> popup) {
     PreloaderShow();
     if (popup) popup();
-    Coroutines::ActionDelayed([this] { OnPreloaderTimeOut(); }, PRELOADER_TIMEOUT);
+    Later(PRELOADER_TIMEOUT, &NativePopupsController::OnPreloaderTimeOut);
 }
 
 void NativePopupsController::PreloaderShow() { engine::NativeDialogs::ShowPreloader("Title", "Message"); }

@@ -66,7 +66,10 @@ private:
     void WhenNoSceneLoads(std::function<void()> request);
     void EnqueueMessage(std::function<void()> show);
     void _OnHide();
+    static void HideAfterAnswer();
+    void AfterGap();
     void CheckMessageQueue();
+    void Later(double delay, void (NativePopupsController::*step)());
     void _OnLoaded(const std::string& scene, int index);
     void _OnLoadStarted(const std::string& scene, int index);
     static double Now();
@@ -78,6 +81,7 @@ private:
     bool _isLoad = false;
     engine::Engine* _engine = nullptr;
     engine::CallbackId _loadStarted, _loaded;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace kit
