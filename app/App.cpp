@@ -6,6 +6,7 @@
 
 #include "app/DemoScene.h"
 #include "engine/core/Paths.h"
+#include "engine/device/NativeDialogPresenter.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
 #include "kit/AppInit.h"
@@ -58,6 +59,9 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     engine.AddHook(engine::FramePhase::Input, [&engine] {
         if (g_stopRequested) engine.Quit();
     });
+
+    // Native alert dialogs are drawn in the window by the game itself.
+    engine::NativeDialogPresenter nativeDialogs(engine);
 
     RegisterScenes(engine);
     if (options.demo) engine.LoadScene(demo::AddDemoScene(engine));
