@@ -10,7 +10,8 @@
 namespace engine {
 
 // The app's one preferences store, opened on first use in the data folder as "prefs.db".
-// Main thread only, like the rest of the engine.
+// The store is locked, so the kit's wrappers may read from any thread; writes and saves are
+// made on the main thread.
 class PlayerPrefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0) { return Store().GetInt(key, defaultValue); }
