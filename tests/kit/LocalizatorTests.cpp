@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextureStore.h"
 #include "kit/LanguageController.h"
 #include "kit/LocalizationController.h"
 #include "kit/Localizators.h"
@@ -76,6 +77,20 @@ TEST_F(LocalizatorTest, PictureLookupsReportWhatIsMissing) {
     EXPECT_EQ(empty.GetTex(Language::English), nullptr);
     EXPECT_EQ(empty.sprs.size(), 1u);
     EXPECT_EQ(errors, (std::vector<std::string>{"Invalid empty key", "No asset for no_such_picture", "Invalid TexData empty"}));
+}
+
+TEST_F(LocalizatorTest, PictureOfTheLanguageElseOfTheFirstEntry) {
+    engine::Textures().Add("flag_en", engine::CreateSurface(2, 2));
+    engine::Textures().Add("flag_ru", engine::CreateSurface(2, 2));
+    kit::TexData flags{"flags", {{Language::English, "flag_en"}, {Language::Russian, "flag_ru"}}};
+    auto russian = flags.GetTex(Language::Russian);
+    ASSERT_NE(russian, nullptr);
+    EXPECT_EQ(russian->texture, "flag_ru");
+    auto german = flags.GetTex(Language::German);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->texture, "flag_en") << "no German entry: the first entry's picture";
+    engine::Textures().Add("flag_en", nullptr);
+    engine::Textures().Add("flag_ru", nullptr);
 }
 
 TEST_F(LocalizatorTest, LanguageButtonCyclesAndWrapsToTheFirst) {
