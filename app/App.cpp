@@ -6,6 +6,7 @@
 
 #include "app/DemoScene.h"
 #include "engine/core/Paths.h"
+#include "engine/device/AndroidBridge.h"
 #include "engine/device/NativeDialogPresenter.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
@@ -62,6 +63,8 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
 
     // Native alert dialogs are drawn in the window by the game itself.
     engine::NativeDialogPresenter nativeDialogs(engine);
+    // Sending the app to the background (the back key on the root screen) ends the desktop run.
+    engine::AndroidActivity::SetMoveTaskToBackHandler([&engine] { engine.Quit(); });
 
     RegisterScenes(engine);
     if (options.demo) engine.LoadScene(demo::AddDemoScene(engine));
@@ -75,6 +78,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     if (options.headless) run.fixedDelta = 1.0 / run.targetFps;
     engine.Run(run);
     engine.Quit();
+    engine::AndroidActivity::SetMoveTaskToBackHandler({});
 
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);

@@ -50,7 +50,9 @@ function(tx_test name)
   # ENVIRONMENT property, gtest_discover_tests splits the list and only the first variable is set.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
     TX_DATA_DIR=${data} XDG_DATA_HOME=${data}/xdg-data XDG_CONFIG_HOME=${data}/xdg-config
-    HOME=${data}/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+    HOME=${data}/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    # Links the code opens go to a program that does nothing, never to a real browser.
+    TX_URL_OPENER=true)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${TX_ROOT}
     DISCOVERY_MODE PRE_TEST
