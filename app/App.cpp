@@ -7,6 +7,7 @@
 #include "app/DemoScene.h"
 #include "engine/core/Paths.h"
 #include "engine/device/AndroidBridge.h"
+#include "engine/device/DeviceSettings.h"
 #include "engine/device/NativeDialogPresenter.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
@@ -39,6 +40,11 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
             return 2;
         }
     }
+
+    // The phone this desktop stands in for: safe area, model, installed apps ... (data folder).
+    std::string deviceError;
+    if (!engine::DeviceSettings::ApplyFile(engine::DeviceSettings::DefaultFile(), &deviceError))
+        err << "klondike: " << deviceError << " (device.json ignored)\n";
 
     kit::AppInit::SetServiceTable(ServiceTable());
     std::string error;
