@@ -12,7 +12,7 @@ namespace kit {
 namespace {
 
 std::mutex g_mutex;
-std::string g_storeBaseUrl = "https://play.google.com/store/apps/details";
+std::string g_storeBaseUrl;
 
 // Starts the package when it is installed; false when not installed or when a bridge call failed.
 bool StartInstalled(const std::string& packageName) {
@@ -29,8 +29,11 @@ bool StartInstalled(const std::string& packageName) {
 } // namespace
 
 std::string StorePage::BaseUrl() {
-    std::lock_guard lock(g_mutex);
-    return g_storeBaseUrl;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_storeBaseUrl.empty()) return g_storeBaseUrl;
+    }
+    return StorePageSettings::i().detailsUrl;
 }
 
 void StorePage::SetBaseUrl(std::string url) {

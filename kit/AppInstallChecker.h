@@ -3,16 +3,25 @@
 // Other apps on the device: whether one is installed, starting it, and its store page. The Android
 // calls go through the native bridge (engine/device).
 
+#include "kit/ConfigScriptable.h"
+
 #include <string>
 
 namespace kit {
 
-// The store's details page of a package: the store's web page (a setting) with the query key "id".
+struct StorePageSettings : SerializableSettings<StorePageSettings> {
+    static constexpr const char* kConfigMember = "storePageSettings";
+    std::string detailsUrl = "https://play.google.com/store/apps/details";
+};
+TX_JSON_RECORD(StorePageSettings, detailsUrl)
+
+// The store's details page of a package: the store's web page (the setting above) with the query
+// key "id".
 class StorePage {
 public:
     static std::string DetailsUrl(const std::string& packageId);
-    static std::string BaseUrl();  // "https://play.google.com/store/apps/details" unless set
-    static void SetBaseUrl(std::string url);
+    static std::string BaseUrl();  // the setting, unless SetBaseUrl gave another
+    static void SetBaseUrl(std::string url);  // empty: the setting again
     static bool Open(const std::string& packageId);
 };
 

@@ -123,7 +123,7 @@ TEST_F(OtherAppsTest, StorePagesUseTheSettingAndEncodeTheId) {
     AppInstallChecker::OpenStore("a b&c");
     AndroidAppStarter::StartApplication("com.missing");
     AndroidAppStarter::StartApplication("com.tavrix.app");
-    StorePage::SetBaseUrl("https://play.google.com/store/apps/details");
+    StorePage::SetBaseUrl("");
     EXPECT_EQ(Opened(), (std::vector<std::string>{
                             "https://store.example.test/details?id=" + engine::AppInfo::Identifier(),
                             "https://store.example.test/details?id=a%20b%26c",
