@@ -11,6 +11,7 @@ TEST(UrlLauncherTest, StartsTheOpenerWithTheLinkAsOneArgumentWithoutAShell) {
     // Shell syntax in a link must reach the program untouched, as one argument.
     const std::string tricky = "https://example.test/p?a=1;touch${IFS}/tmp/x&b=$(id)|`id`'\"";
     ASSERT_TRUE(UrlLauncher::Open(tricky));
+    UrlLauncher::WaitForOpeners();  // the two openers would otherwise race to write their record
     ASSERT_TRUE(UrlLauncher::Open("mailto:help@example.test?subject=Hi"));
     const auto starts = opener.Starts();
     ASSERT_EQ(starts.size(), 2u);
