@@ -101,6 +101,8 @@ public:
         return true;
     }
 
+    void Prefetch(uint64_t key) const { __builtin_prefetch(&_slots[static_cast<size_t>(key >> 20) & _mask]); }
+
     void MarkUnknown(uint64_t key) {
         size_t i = Find(key);
         if (_slots[i] != 0) _slots[i] |= kUnknown;
@@ -568,6 +570,9 @@ struct Solver::Impl {
             return false;
         }
         size_t mark = path.size();
+        // The table look-up below is mostly a cache miss; start it before the automatic moves
+        // (which usually change nothing).
+        visited.Prefetch(Key());
         ApplyAutos();
         if (foundTotal == 52) return true;
         if (FinishIfOpen()) return true;
