@@ -95,11 +95,12 @@ void Board::Detach(CardNode* card) {
 
 bool Board::Attach(CardNode* card, CardNode* onto) {
   if (!card || !onto || card->isRoot) return false;
+  // Cards always go on top of the destination's pile. When onto lies in card's own pile that top is
+  // in card's run, and linking there would make the pile a loop.
+  onto = onto->getChildestCard();
   for (const CardNode* node = card; node; node = node->childCard) {
     if (node == onto) return false;
   }
-  // Cards always go on top of the destination's pile.
-  onto = onto->getChildestCard();
   CardNode* previous = card->parentCard;
   Detach(card);
   onto->childCard = card;

@@ -71,7 +71,8 @@ class Board {
   static const CardNode* PileOf(const CardNode* node);
 
   // The link change of a move: card leaves the object below it and lies, with everything on it, on
-  // top of the pile of onto. False (and nothing changes) for a base as card, or onto inside card's run.
+  // top of the pile of onto. False (and nothing changes) for a base as card, or onto anywhere in card's
+  // own pile (card would land on its own run).
   bool Attach(CardNode* card, CardNode* onto);
   bool Attach(int id, int ontoId) { return Attach(FindCardItem(id), FindCardItem(ontoId)); }
   void TurnCard(int id, bool isOpen);

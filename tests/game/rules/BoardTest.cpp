@@ -84,6 +84,8 @@ TEST(Board, AttachMovesTheRunAndRecordsThePreviousParent) {
   EXPECT_FALSE(board.Attach(T2, T3));
   EXPECT_FALSE(board.Attach(C(12), D(11)));
   EXPECT_FALSE(board.Attach(C(12), C(12)));
+  EXPECT_FALSE(board.Attach(C(12), T2));     // its own pile's base
+  EXPECT_FALSE(board.Attach(D(11), H(13)));  // a card below it in its own pile
   EXPECT_FALSE(board.Attach(99, T3));
   EXPECT_EQ(board.PileIds(T2), (std::vector<int>{H(13), C(12), D(11), S(10), C(9)}));
 }
