@@ -70,6 +70,23 @@ TEST(HintCases, Table) {
          h.Put(T4, H(10));
        },
        Move(S(9), H(10))},
+      {"a lone card on a face-down card before a free top goes to a foundation",
+       [](Position& h) {
+         h.Foundation(kDiamonds, 0, 1);
+         h.Put(T1, D(2));
+         h.Put(T2, S(13), false);
+         h.Put(T2, S(9));
+         h.Put(T4, H(10));
+       },
+       Move(S(9), H(10))},
+      {"a lone card on a face-down card: its foundation before the tableau",
+       [](Position& h) {
+         h.Foundation(kHearts, 1, 1);
+         h.Put(T1, C(3));
+         h.Put(T2, S(13), false);
+         h.Put(T2, H(2));
+       },
+       Move(H(2), H(1))},
       {"a tableau top to a foundation before tableau moves",
        [](Position& h) {
          h.Foundation(kDiamonds, 0, 4);
@@ -94,6 +111,13 @@ TEST(HintCases, Table) {
          h.Put(T2, C(13));
        },
        kNone},
+      {"tableau to tableau before the waste top to the tableau",
+       [](Position& h) {
+         h.Put(T1, C(8));
+         h.Put(T2, D(7));
+         h.Put(kWaste, H(7));
+       },
+       Move(D(7), C(8))},
       {"the waste top to the tableau",
        [](Position& h) {
          h.Put(kWaste, H(6));
