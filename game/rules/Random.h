@@ -24,6 +24,13 @@ class Random {
   std::mt19937_64 _engine;
 };
 
+// Uniform in-place shuffle (Fisher-Yates): for n from the size down to 2, swap element n - 1 with a
+// random one of the first n.
+template <class T>
+void FisherYatesShuffle(std::vector<T>& list, Random& random) {
+  for (int n = static_cast<int>(list.size()); n >= 2; --n) std::swap(list[random.Next(0, n)], list[n - 1]);
+}
+
 // The model's random helpers.
 class Utils {
  public:
@@ -36,10 +43,7 @@ class Utils {
   // Uniform in-place shuffle (Fisher-Yates); returns the same list.
   template <class T>
   std::vector<T>& ShuffleList(std::vector<T>& list) {
-    for (int n = static_cast<int>(list.size()); n >= 2; --n) {
-      int k = random.Next(0, n);
-      std::swap(list[k], list[n - 1]);
-    }
+    FisherYatesShuffle(list, random);
     return list;
   }
 
@@ -68,10 +72,7 @@ class ListRandomize {
 
   template <class T>
   void Shuffle(std::vector<T>& list) {
-    for (int n = static_cast<int>(list.size()); n >= 2; --n) {
-      int k = _random.Next(n);
-      std::swap(list[k], list[n - 1]);
-    }
+    FisherYatesShuffle(list, _random);
   }
 
  private:
