@@ -20,6 +20,12 @@ void Image::SetNativeSize() {
     rt.SetSizeDelta(_sprite->NativeSize());
 }
 
+float Image::PreferredSize(int axis) const {
+    if (!_sprite) return 0;
+    if (settings.type == ImageType::Sliced) return _sprite->border.Total(axis) / _sprite->pixelsPerUnit;
+    return _sprite->NativeSize()[axis];
+}
+
 UiMesh Image::BuildMesh(const Color& color) const {
     Rect r = GetRectTransform().GetRect();
     if (preserveAspect && _sprite && _sprite->region.width > 0 && _sprite->region.height > 0 && r.width > 0 &&

@@ -63,10 +63,13 @@ public:
 
     float MinWidth() const override { return 0; }
     float MinHeight() const override { return 0; }
-    float PreferredWidth() const override { return _sprite ? _sprite->NativeSize().x : 0; }
-    float PreferredHeight() const override { return _sprite ? _sprite->NativeSize().y : 0; }
+    // The sprite's size; a sliced image asks only for its borders (its centre stretches).
+    float PreferredWidth() const override { return PreferredSize(0); }
+    float PreferredHeight() const override { return PreferredSize(1); }
 
 private:
+    float PreferredSize(int axis) const;
+
     SpritePtr _sprite;
 };
 

@@ -95,6 +95,12 @@ TEST_F(LayoutGroupTest, LayoutElementOutranksTheImagesOwnSize) {
     pic->GetComponent<Image>()->SetSprite(sprite);
     Frame();
     EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 32, 1e-3);  // the sprite's native height
+    // Sliced, it asks only for its borders: the centre stretches.
+    sprite->border = {4, 4, 6, 5};
+    sprite->pixelsPerUnit = 2;
+    pic->GetComponent<Image>()->SetType(ImageType::Sliced);
+    Frame();
+    EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 5.5f, 1e-3);
     auto* e = pic->AddComponent<LayoutElement>();
     e->minHeight = 450;  // what the settings screen does for its scoring block
     Frame();
