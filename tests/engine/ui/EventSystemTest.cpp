@@ -106,10 +106,8 @@ TEST_F(EventTest, TapIsDownUpClickOnTheTopmostTarget) {
 }
 
 TEST_F(EventTest, ReleaseElsewhereIsNoClick) {
-    over->GetComponent<Recorder>()->SetEnabled(true);
-    // Make Over a press handler that cannot be dragged: remove the recorder and add one without drag.
-    Down(X, Y);
     ui->GetEventSystem().pixelDragThreshold = 100000;  // keep it a press, not a drag
+    Down(X, Y);
     Move(900, 100);
     Up(900, 100);
     EXPECT_EQ(log, (Log{"down:Over", "up:Over"}));
