@@ -84,4 +84,16 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
+// The name under which the platform client and the ads reach the queue's message dialog.
+class MobileNativePopupsController {
+public:
+    // Queued until no scene is loading; nothing happens when the queue service is disabled.
+    static void ShowMessage(std::string title, std::string message, std::string btText,
+                            std::function<void()> onAction, std::function<void()> onDismiss) {
+        if (NativePopupsController* popups = NativePopupsController::Instance())
+            popups->ShowMessage(std::move(title), std::move(message), std::move(btText), std::move(onAction),
+                                std::move(onDismiss));
+    }
+};
+
 } // namespace kit

@@ -166,6 +166,20 @@ TEST_F(NativePopupsTest, CustomButtonsInOrderEachRunningItsAction) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
 }
 
+TEST_F(NativePopupsTest, TheMobileNameReachesTheSameQueue) {
+    popups->ShowMessage("First", "one", "OK", {}, {});
+    int actions = 0;
+    kit::MobileNativePopupsController::ShowMessage("Second", "two", "OK", [&] { ++actions; }, {});
+    EXPECT_EQ(Open()->title, "First");
+    EXPECT_EQ(popups->QueuedCount(), 1u);
+    NativeDialogs::Press(Open()->id, 0);
+    StepUntilOpen();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Open()->title, "Second");
+    NativeDialogs::Press(Open()->id, 0);
+    EXPECT_EQ(actions, 1);
+}
+
 TEST_F(NativePopupsTest, PreloaderHidesAfterThreeSeconds) {
     bool shown = false;
     popups->_Show([&] { shown = true; });
