@@ -171,10 +171,9 @@ engine::Routine ZeoWebRequest::Attempt(Ptr self) {
         pending->response.error = "no HTTP client";
         pending->done = true;
     }
-    // The predicate captures a plain pointer (kept alive by `pending`): g++ 12 may destroy a
-    // temporary of a co_await operand twice, which would drop a captured shared_ptr once too often.
-    PendingAttempt* attempt = pending.get();
-    co_await engine::WaitUntil([attempt] { return attempt->done; });
+    // A named wait: g++ 12 destroys the temporaries of a co_await operand twice (scripts/lint.py).
+    engine::WaitUntil attemptDone([pending] { return pending->done; });
+    co_await std::move(attemptDone);
 
     const engine::HttpResponse& r = pending->response;
     const std::string status = std::to_string(r.status);

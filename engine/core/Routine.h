@@ -17,6 +17,13 @@ namespace engine {
 // co_await; KeepWaiting is asked right then and once per frame afterwards, in the routines phase of
 // the frame loop, and the routine resumes as soon as it answers false. Derive from it for waits of
 // your own (a wait with a timeout, a wait for a task).
+//
+// g++ 12 destroys the temporaries of a co_await operand twice. Waits of plain values
+// (`co_await WaitSeconds(0.5)`) and predicates that capture by reference are safe inline; a
+// predicate that captures by value (a shared_ptr, a string) must be built as a named wait first:
+//     WaitUntil done([state] { return state->done; });
+//     co_await std::move(done);
+// scripts/lint.py, run with the tests, flags the unsafe form.
 class WaitInstruction {
 public:
     virtual ~WaitInstruction() = default;

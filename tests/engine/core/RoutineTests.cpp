@@ -235,3 +235,53 @@ TEST(Routines, ARoutineMayStopItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits written inline in the co_await with reference captures (the form routines use): what the
+// predicate refers to must stay intact, however large the closure.
+engine::Routine WaitOnFlags(const bool& first, const bool& second, const bool& third, int& resumed) {
+    co_await engine::WaitUntil([&first, &second, &third] { return first && second && third; });
+    co_await engine::WaitWhile([&first, &second, &third] { return !(first && second && third); });
+    ++resumed;
+}
+
+}  // namespace
+
+TEST(Routines, InlineWaitsWithReferenceCapturesResumeOnce) {
+    engine::Engine engine;
+    bool a = true, b = true, c = false;
+    int resumed = 0;
+    engine.Routines().Start(WaitOnFlags(a, b, c, resumed));
+    engine.Step(0.02);
+    EXPECT_EQ(resumed, 0);
+    c = true;
+    engine.Step(0.02);
+    engine.Step(0.02);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
+namespace {
+
+// The named form for predicates that capture by value: the capture is released exactly once.
+engine::Routine WaitOnShared(std::shared_ptr<bool> done, int& resumed) {
+    engine::WaitUntil wait([done] { return *done; });
+    co_await std::move(wait);
+    ++resumed;
+}
+
+}  // namespace
+
+TEST(Routines, NamedWaitsReleaseTheirCapturesOnce) {
+    engine::Engine engine;
+    auto done = std::make_shared<bool>(false);
+    int resumed = 0;
+    engine.Routines().Start(WaitOnShared(done, resumed));
+    engine.Step(0.02);
+    EXPECT_EQ(done.use_count(), 3);  // ours, the routine's argument and the waiting predicate's
+    *done = true;
+    engine.Step(0.02);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(done.use_count(), 1);
+}
