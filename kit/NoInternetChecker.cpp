@@ -231,7 +231,9 @@ engine::Routine NoInternetChecker::CheckInternetOnce() {
                 outcome->response = std::move(response);
                 outcome->done = true;
             });
-            co_await engine::WaitUntil([outcome] { return outcome->done; });
+            // Named waits: g++ 12 destroys the temporaries of a co_await operand twice.
+            engine::WaitUntil answered([outcome] { return outcome->done; });
+            co_await std::move(answered);
         } else {
             outcome->response.error = "no HTTP client";
         }
@@ -249,8 +251,8 @@ engine::Routine NoInternetChecker::CheckInternetOnce() {
     for (const std::string& address : IcmpHosts()) {
         auto ping = std::make_shared<engine::Ping>(address);
         const double start = RealNow();
-        co_await engine::WaitUntil(
-            [ping, start] { return ping->IsDone() || RealNow() - start >= FAILURE_INTERVAL; });
+        engine::WaitUntil pinged([ping, start] { return ping->IsDone() || RealNow() - start >= FAILURE_INTERVAL; });
+        co_await std::move(pinged);
         if (gone()) co_return;
         if (ping->IsDone() && ping->Time() >= 0) {
             SetConnectionStatus(true, "[NoInternetChecker] PING OK: " + address + " (" + std::to_string(ping->Time()) +
