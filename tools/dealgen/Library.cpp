@@ -90,7 +90,7 @@ std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStat
         std::vector<Outcome> outcomes(batch);
         std::atomic<uint64_t> cursor{0};
         auto work = [&] {
-            Solver solver(SolverOptions{options.drawCount, options.maxRecycles, options.nodeLimit, 0});
+            Solver solver(SolverOptions{options.drawCount, options.maxRecycles, options.nodeLimit, 0, options.shortenNodes});
             for (uint64_t k; (k = cursor.fetch_add(1)) < batch;)
                 outcomes[k] = SolveOne(solver, ShuffledDeal(options.seed, nextIndex + k), options.drawCount, options.maxRecycles);
         };
@@ -110,14 +110,14 @@ std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStat
     return pairs;
 }
 
-std::vector<DealPair> SolveBuiltinDeals(uint64_t nodeLimit) {
+std::vector<DealPair> SolveBuiltinDeals(uint64_t nodeLimit, uint64_t shortenNodes) {
     std::vector<DealPair> pairs;
     for (int drawCount : {1, 3}) {
         for (int index = 0; index < kBuiltinDealsPerMode; ++index) {
             std::string_view text = BuiltinDeckString(drawCount, index);
             auto deal = ParseDeckString(text);
             if (!deal) return {};
-            SolveResult result = SolvePreferFewRecycles(*deal, drawCount, nodeLimit);
+            SolveResult result = SolvePreferFewRecycles(*deal, drawCount, nodeLimit, 2, shortenNodes);
             if (result.status != SolveStatus::Solved) return {};
             ReplayReport report = ReplaySolution(*deal, result.steps, drawCount);
             if (!report.won || report.turns != 21) return {};

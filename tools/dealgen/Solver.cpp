@@ -63,17 +63,21 @@ struct Applied {
     uint8_t prevRecycles;
     int8_t destCard;  // card the moved card went onto, -1 for a base
     uint8_t flipCard; // the face-down card the move uncovered, when flipped
+    uint16_t cost;    // solution steps the move takes (draws, recycle, turn, move)
 };
 
-// Visited positions: 61 bits of the key and, in the low three bits, the fewest recycles with
-// which the position was reached (a position reached again with no fewer recycles has nothing
-// new), or kUnknown for a position whose search was cut off by the budget: a later attempt must
-// search it again, while a position searched to the end stays known to be lost.
+// Visited positions: 49 bits of the key; in the low three bits the fewest recycles with which the
+// position was reached (a position reached again with no fewer recycles has nothing new), or
+// kUnknown for a position whose search was cut off by the budget: a later attempt must search it
+// again, while a position searched to the end stays known to be lost. When solutions are being
+// shortened, the next twelve bits hold the steps taken to reach the position, which must be
+// fewer too for a second visit to count.
 class VisitedTable {
 public:
     static constexpr size_t kInitial = size_t{1} << 16;
-    static constexpr uint64_t kLow = 7;
+    static constexpr uint64_t kLow = (uint64_t{1} << 15) - 1;
     static constexpr uint64_t kUnknown = 7;
+    static constexpr uint64_t kMaxCost = (uint64_t{1} << 12) - 1;
 
     void Reset() {
         if (_slots.size() == kInitial) {
@@ -86,8 +90,8 @@ public:
     }
 
     // True when the position is new, unknown, or now reached with fewer recycles.
-    bool Visit(uint64_t key, unsigned recycles) {
-        uint64_t entry = Tag(key) | std::min<uint64_t>(recycles, kUnknown - 1);
+    bool Visit(uint64_t key, unsigned recycles, unsigned cost = 0) {
+        uint64_t entry = Tag(key) | std::min<uint64_t>(recycles, kUnknown - 1) | (std::min<uint64_t>(cost, kMaxCost) << 3);
         size_t i = Find(key);
         uint64_t slot = _slots[i];
         if (slot == 0) {
@@ -95,8 +99,8 @@ public:
             if (++_count * 2 > _slots.size()) Grow();
             return true;
         }
-        uint64_t seen = slot & kLow;
-        if (seen != kUnknown && seen <= (entry & kLow)) return false;
+        uint64_t seen = slot & 7;
+        if (seen != kUnknown && seen <= (entry & 7) && (slot & kLow) >> 3 <= (entry & kLow) >> 3) return false;
         _slots[i] = entry;
         return true;
     }
@@ -166,6 +170,9 @@ struct Solver::Impl {
     bool aborted = false;   // the current attempt stopped
     bool stopAll = false;   // the whole budget is spent
     bool depthCut = false;  // some path was cut for its length
+    int pathCost = 0;       // solution steps of the moves applied
+    bool shortening = false;  // looking for a win in fewer steps than bestSteps
+    std::vector<Step> bestSteps;
     uint64_t attemptStart = 0;
     uint64_t attemptLimit = 0;  // 0: the attempt may use the whole budget
     int noise = 0;              // random spread added to move priorities (restarts only)
@@ -199,6 +206,7 @@ struct Solver::Impl {
         recycles = 0;
         std::memset(found, 0, sizeof found);
         foundTotal = 0;
+        pathCost = 0;
         path.clear();
     }
 
@@ -265,7 +273,8 @@ struct Solver::Impl {
     }
 
     void Apply(const Move& m, bool isAuto) {
-        Applied a{m, 0, false, isAuto, w, tlen, recycles, -1, kNone};
+        Applied a{m, 0, false, isAuto, w, tlen, recycles, -1, kNone, 1};
+        if (m.kind == kTalonFound || m.kind == kTalonTab) a.cost = static_cast<uint16_t>(1 + TalonSteps(m.from, m.index != 0));
         switch (m.kind) {
             case kTabFound: {
                 uint8_t c = PopCard(m.from);
@@ -311,12 +320,31 @@ struct Solver::Impl {
                 break;
             }
         }
+        if (a.flipped) ++a.cost;
+        pathCost += a.cost;
         path.push_back(a);
+    }
+
+    int DrawsBetween(int from, int to) const { return to > from ? (to - from + options.drawCount - 1) / options.drawCount : 0; }
+
+    // Draw and recycle steps that bring talon position pos to the waste top.
+    int TalonSteps(int pos, bool recycled) const {
+        if (!recycled) return DrawsBetween(w, pos + 1);
+        return DrawsBetween(w, tlen) + 1 + DrawsBetween(0, pos + 1);
+    }
+
+    // Steps any win from here still takes: a move home for every card not there, a turn for
+    // every face-down card, and the draws that turn every stock card at least once.
+    int StepsLeftAtLeast() const {
+        int down = 0;
+        for (const Pile& pile : piles) down += pile.down;
+        return (52 - foundTotal) + down + DrawsBetween(w, tlen);
     }
 
     void UndoLast() {
         Applied a = path.back();
         path.pop_back();
+        pathCost -= a.cost;
         const Move& m = a.move;
         switch (m.kind) {
             case kTabFound:
@@ -574,9 +602,17 @@ struct Solver::Impl {
         // (which usually change nothing).
         visited.Prefetch(Key());
         ApplyAutos();
-        if (foundTotal == 52) return true;
-        if (FinishIfOpen()) return true;
-        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles)) {
+        if (foundTotal == 52 || FinishIfOpen()) {
+            if (!shortening) return true;
+            if (pathCost < static_cast<int>(bestSteps.size())) bestSteps = Steps();
+            UndoTo(mark);
+            return false;
+        }
+        if (shortening && pathCost + StepsLeftAtLeast() >= static_cast<int>(bestSteps.size())) {
+            UndoTo(mark);
+            return false;
+        }
+        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles, shortening ? static_cast<unsigned>(pathCost) : 0u)) {
             UndoTo(mark);
             return false;
         }
@@ -676,15 +712,31 @@ SolveResult Solver::Solve(const Deal& deal) {
         solved = s.Search();
         if (solved || !s.aborted || s.stopAll) break;
     }
-    result.nodes = s.nodes;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (solved) {
         result.status = SolveStatus::Solved;
         result.steps = s.Steps();
         result.recycles = CountSteps(result.steps).recycles;
-    } else {
-        result.status = s.aborted || s.depthCut ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
+        if (_options.shortenNodes > 0 && !s.stopAll) {
+            // Branch and bound from the start for a win in fewer steps, with no more recycles.
+            s.options.maxRecycles = result.recycles;
+            s.shortening = true;
+            s.bestSteps = result.steps;
+            s.Init(deal);
+            s.visited.Reset();
+            s.aborted = false;
+            s.attemptStart = s.nodes;
+            s.attemptLimit = _options.shortenNodes;
+            s.noise = 0;
+            s.Search();
+            s.shortening = false;
+            s.options = _options;
+            result.steps = std::move(s.bestSteps);
+            result.recycles = CountSteps(result.steps).recycles;
+        }
     }
+    result.nodes = s.nodes;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!solved) result.status = s.aborted || s.depthCut ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
     return result;
 }
 
@@ -712,8 +764,9 @@ SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycle
     return total;
 }
 
-SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles) {
-    Solver solver(SolverOptions{drawCount, -1, nodeLimit, 0});
+SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles,
+                                   uint64_t shortenNodes) {
+    Solver solver(SolverOptions{drawCount, -1, nodeLimit, 0, shortenNodes});
     SolveResult result = SolveFewestRecycles(solver, deal, preferredRecycles);
     if (result.status == SolveStatus::Solved) return result;
     SolveResult second = solver.Solve(deal);

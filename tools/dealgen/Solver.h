@@ -14,6 +14,8 @@ struct SolverOptions {
     int maxRecycles = -1;        // recycles of the stock allowed; -1 for any number
     uint64_t nodeLimit = 0;      // 0: no limit; a node limit keeps results reproducible
     double timeLimitSeconds = 0; // 0: no limit
+    // After a win, this many more nodes look for a win in fewer steps (0: none).
+    uint64_t shortenNodes = 0;
 };
 
 enum class SolveStatus {
@@ -58,6 +60,7 @@ SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycle
 
 // As SolveFewestRecycles up to the preferred limit (so the deal also wins under Vegas scoring)
 // and, when that finds nothing within budget, with any number of recycles.
-SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles = 2);
+SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles = 2,
+                                   uint64_t shortenNodes = 0);
 
 }  // namespace dealgen

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     int pairs = 1000;
     uint64_t seed = 1;
     uint64_t nodes = 2'000'000;
+    uint64_t shortenNodes = 500'000;
     int maxRecycles = 2;
     int threads = 4;
     std::string outPath;
@@ -76,11 +77,13 @@ int main(int argc, char** argv) {
     library->add_option("--seed", seed, "seed of the deal series");
     library->add_option("--nodes", nodes, "search nodes per deal");
     library->add_option("--max-recycles", maxRecycles, "recycles of the stock allowed");
+    library->add_option("--shorten-nodes", shortenNodes, "search nodes per won deal spent on a shorter win");
     library->add_option("--threads", threads, "worker threads (the output does not depend on it)");
     library->add_option("--out", outPath, "library text to write")->required();
 
     auto* builtin = app.add_subcommand("builtin", "solve the six built-in first-game deals");
     builtin->add_option("--nodes", nodes, "search nodes per deal and attempt");
+    builtin->add_option("--shorten-nodes", shortenNodes, "search nodes per deal spent on a shorter win");
     builtin->add_option("--out", outPath, "text to write (library format, draw one 0..2 then draw three 0..2)")->required();
 
     auto* solve = app.add_subcommand("solve", "solve one deck string and print the solution string");
@@ -97,7 +100,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (library->parsed()) {
-        dealgen::LibraryOptions options{drawCount, pairs, seed, nodes, maxRecycles, threads};
+        dealgen::LibraryOptions options;
+        options.drawCount = drawCount;
+        options.pairs = pairs;
+        options.seed = seed;
+        options.nodeLimit = nodes;
+        options.maxRecycles = maxRecycles;
+        options.shortenNodes = shortenNodes;
+        options.threads = threads;
         dealgen::LibraryStats stats;
         auto result = dealgen::GenerateLibrary(options, &stats, [&](int done) {
             std::fprintf(stderr, "\r%d / %d", done, pairs);
@@ -111,7 +121,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (builtin->parsed()) {
-        auto result = dealgen::SolveBuiltinDeals(nodes);
+        auto result = dealgen::SolveBuiltinDeals(nodes, shortenNodes);
         if (result.empty()) {
             std::cerr << "a built-in deal was not solved within the budget\n";
             return 1;
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
             std::cerr << "not a deck string of the 52 cards\n";
             return 1;
         }
-        auto result = dealgen::SolvePreferFewRecycles(*parsed, drawCount, nodes);
+        auto result = dealgen::SolvePreferFewRecycles(*parsed, drawCount, nodes, 2, shortenNodes);
         if (result.status != dealgen::SolveStatus::Solved) {
             std::cerr << (result.status == dealgen::SolveStatus::Unsolvable ? "no solution\n" : "out of budget\n");
             return 2;

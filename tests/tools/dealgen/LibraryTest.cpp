@@ -65,6 +65,7 @@ TEST(LibraryTest, GenerationIsReproducibleWhateverTheThreads) {
     options.pairs = 6;
     options.seed = 77;
     options.nodeLimit = 300'000;
+    options.shortenNodes = 20'000;
     options.threads = 1;
     std::string one = WriteLibraryText(GenerateLibrary(options));
     options.threads = 3;

@@ -112,6 +112,29 @@ TEST(SolverTest, SinglePassSolutionsNeverRecycle) {
     EXPECT_EQ(wins, 2);
 }
 
+TEST(SolverTest, ShorteningKeepsAWinWithNoMoreStepsOrRecycles) {
+    int shorter = 0;
+    for (int drawCount : {1, 3}) {
+        Solver plain(SolverOptions{drawCount, 2, 300'000, 0});
+        Solver shortening(SolverOptions{drawCount, 2, 300'000, 0, 300'000});
+        for (uint64_t i = 0; i < 6; ++i) {
+            Deal deal = ShuffledDeal(17, i);
+            SolveResult first = plain.Solve(deal);
+            if (first.status != SolveStatus::Solved) continue;
+            SolveResult second = shortening.Solve(deal);
+            ASSERT_EQ(second.status, SolveStatus::Solved);
+            ReplayReport report = ReplaySolution(deal, second.steps, drawCount);
+            EXPECT_TRUE(report.won) << report.error;
+            EXPECT_EQ(report.turns, 21);
+            EXPECT_LE(second.steps.size(), first.steps.size());
+            EXPECT_LE(second.recycles, first.recycles);
+            shorter += second.steps.size() < first.steps.size();
+        }
+    }
+    // The first win is rarely the shortest one; a shortening that never finds one is broken.
+    EXPECT_GE(shorter, 1);
+}
+
 TEST(SolverTest, NodeBudgetStopsTheSearch) {
     // No deal is won in ten moves.
     Solver solver(SolverOptions{3, -1, 10, 0});
