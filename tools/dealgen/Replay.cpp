@@ -101,12 +101,10 @@ private:
         // Find the source.
         std::vector<Card>* source = nullptr;
         size_t index = 0;
-        bool fromDeck = false;
         bool fromFoundation = false;
         if (!_deck.empty() && _deck.back().id == from && _deck.back().open) {
             source = &_deck;
             index = _deck.size() - 1;
-            fromDeck = true;
         }
         for (auto& pile : _tableau)
             for (size_t k = 0; k < pile.size(); ++k)
@@ -147,7 +145,6 @@ private:
             return "bad destination id";
         }
         if (target == source) return "move onto its own pile";
-        (void)fromDeck;
         target->insert(target->end(), source->begin() + static_cast<long>(index), source->end());
         source->erase(source->begin() + static_cast<long>(index), source->end());
         for (const auto& pile : _tableau)

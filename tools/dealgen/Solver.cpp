@@ -457,11 +457,19 @@ struct Solver::Impl {
         if (tlen != 0) return false;
         for (const Pile& pile : piles)
             if (pile.down != 0) return false;
+        const size_t mark = path.size();
         while (foundTotal < 52) {
+            bool progress = false;
             for (int p = 0; p < 7; ++p) {
                 const Pile& pile = piles[p];
-                if (pile.len > 0 && Playable(pile.cards[pile.len - 1]))
+                if (pile.len > 0 && Playable(pile.cards[pile.len - 1])) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
+                    progress = true;
+                }
+            }
+            if (!progress) {  // cannot happen (see above); searching on is the safe answer
+                UndoTo(mark);
+                return false;
             }
         }
         return true;
