@@ -115,7 +115,7 @@ DeploymentSecrets DeploymentSecrets::Current() {
     return *g_current;
 }
 
-void DeploymentSecrets::SetCurrent(DeploymentSecrets secrets) {
+void DeploymentSecrets::SetCurrent(std::optional<DeploymentSecrets> secrets) {
     std::lock_guard lock(g_mutex);
     g_current = std::move(secrets);
 }

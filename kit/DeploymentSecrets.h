@@ -25,8 +25,9 @@ struct DeploymentSecrets {
     // absent. When the file cannot be read or written, a random set is used for this run only and
     // a console error says so (requests needing the credentials will then be refused).
     static DeploymentSecrets Current();
-    // Replaces the secrets of this run (tests; a host program that gets them elsewhere).
-    static void SetCurrent(DeploymentSecrets secrets);
+    // Replaces the secrets of this run (tests; a host program that gets them elsewhere). No value
+    // drops them, so the next Current() reads the file again.
+    static void SetCurrent(std::optional<DeploymentSecrets> secrets);
 
     static std::filesystem::path DefaultFile();
     // Reads the file; when it does not exist, generates a fresh set and writes it (mode 0600).

@@ -169,8 +169,18 @@ TEST(UrlBuilder, ApiBaseUrlFallsBackToTheDeploymentDefault) {
 }
 
 TEST_F(DeploymentSecretsTest, CurrentFallsBackToRandomSecretsWhenTheFileIsBroken) {
-    // A data folder of its own, so tests running beside this one never see the broken file.
+    // A data folder of its own, so tests running beside this one never see the broken file; the
+    // secrets an earlier test of this process set are dropped so the file is read.
+    const std::string dataDir = std::getenv("TX_DATA_DIR");
+    struct Restore {
+        std::string dir;
+        ~Restore() {
+            setenv("TX_DATA_DIR", dir.c_str(), 1);
+            DeploymentSecrets::SetCurrent(std::nullopt);
+        }
+    } restore{dataDir};
     setenv("TX_DATA_DIR", Dir().c_str(), 1);
+    DeploymentSecrets::SetCurrent(std::nullopt);
     const auto file = DeploymentSecrets::DefaultFile();
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << R"({"authName": "LEAKME", "authPass": ""})";
