@@ -50,6 +50,8 @@ TEST(CryptographyHelper, PathSafeBase64) {
 
 TEST(CryptographyHelper, EncryptStringIsDeterministicAesOfTheSha256Key) {
     const std::string c1 = CryptographyHelper::EncryptString("hello world", "pass phrase");
+    // AES-256-CBC with key SHA-256("pass phrase") and a zero IV, as the openssl command line gives it.
+    EXPECT_EQ(c1, "hZ/r3dZXh/54unNpgbOJUg==");
     EXPECT_EQ(c1, CryptographyHelper::EncryptString("hello world", "pass phrase"));
     EXPECT_NE(c1, CryptographyHelper::EncryptString("hello world", "pass phrasf"));
     // One block of PKCS#7-padded text: 16 bytes, 24 Base64 characters.
