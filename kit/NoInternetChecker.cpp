@@ -225,6 +225,8 @@ engine::Routine NoInternetChecker::CheckInternetOnce() {
             request.method = url.find("/cdn-cgi/trace") != std::string::npos ? engine::HttpMethod::Get
                                                                                : engine::HttpMethod::Head;
             request.url = url;
+            // A redirect is itself an answer (a captive portal's, say): it counts and is not chased.
+            request.maxRedirects = 0;
             request.connectTimeout = std::chrono::milliseconds(static_cast<int>(FAILURE_INTERVAL * 1000));
             request.timeout = std::chrono::milliseconds(static_cast<int>(FAILURE_INTERVAL * 1000));
             client->Send(request, [outcome](engine::HttpResponse response) {

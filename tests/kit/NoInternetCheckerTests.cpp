@@ -162,7 +162,7 @@ TEST_F(NoInternetCheckerTest, ProbesInOrderUntilTheFirstSuccessThenNoPings) {
     };
     const Case cases[] = {
         {"third probe answers a GET", {"/fail", "/fail", "/cdn-cgi/trace"}, true, {"HEAD /fail", "GET /cdn-cgi/trace"}},
-        {"a captive portal's redirect counts as online", {"/captive", "/generate_204"}, true, {"HEAD /captive", "HEAD /portal"}},
+        {"a captive portal's redirect counts as online", {"/captive", "/generate_204"}, true, {"HEAD /captive"}},
         {"the first success skips the rest", {"/generate_204", "/fail"}, true, {"HEAD /generate_204"}},
     };
     for (const auto& c : cases) {
@@ -178,6 +178,8 @@ TEST_F(NoInternetCheckerTest, ProbesInOrderUntilTheFirstSuccessThenNoPings) {
     }
     EXPECT_EQ(server.Hits("HEAD /fail"), 2 + 0);  // only the first case's two failures
     EXPECT_EQ(server.Hits("GET /fail"), 0);
+    EXPECT_EQ(server.Hits("HEAD /portal"), 0) << "a probe's redirect is not followed";
+    EXPECT_GE(LinesWith("HTTP OK: " + server.Url("/captive") + " (302)"), 1);
 }
 
 TEST_F(NoInternetCheckerTest, EveryProbeAndPingFailingIsOfflineAndAPingCanRescue) {
