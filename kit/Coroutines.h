@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -80,12 +81,13 @@ public:
     bool KeepWaiting(const engine::Clock& clock) override {
         if (_isDone) return false;
         if (_task.valid() && _task.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            // Only the task's own failure counts as "no success"; an error of onComplete is its own.
+            std::optional<T> result;
             try {
-                T result = _task.get();
-                Finish(true, result);
+                result.emplace(_task.get());
             } catch (...) {
-                Finish(false, T{});
             }
+            Finish(result.has_value(), result ? *result : T{});
             return false;
         }
         if (!_task.valid()) {

@@ -136,6 +136,30 @@ TEST_F(SpineTest, WaitForTaskWithTimeoutReportsSuccessOrDefault) {
     EXPECT_EQ(results, (std::vector<std::pair<bool, int>>{{false, 0}, {true, 42}, {false, 0}}));
 }
 
+TEST_F(SpineTest, WaitForTaskWithTimeoutCallsAThrowingCallbackOnce) {
+    std::vector<std::string> errors;
+    engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    std::promise<int> promise;
+    promise.set_value(42);
+    std::vector<std::pair<bool, int>> calls;
+    bool resumed = false;
+    auto body = [&](std::shared_future<int> task) -> engine::Routine {
+        co_await kit::WaitForTaskWithTimeout<int>(task, 5, [&](bool ok, const int& value) {
+            calls.emplace_back(ok, value);
+            throw std::runtime_error("callback broke");
+        });
+        resumed = true;
+    };
+    kit::Coroutines::StartRoutine(body(promise.get_future().share()));
+    Frames(2);
+    EXPECT_EQ(calls, (std::vector<std::pair<bool, int>>{{true, 42}}));
+    EXPECT_FALSE(resumed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("callback broke"), std::string::npos);
+}
+
 TEST_F(SpineTest, CoroutineExtendedRunsOnceAtATime) {
     std::vector<std::string> lines;
     engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
