@@ -85,8 +85,8 @@ TEST_F(SpineTest, HubIsOneObjectThatSurvivesSceneLoads) {
 
 struct TimeoutCase {
     const char* name;
-    bool predicateFrom;  // the predicate holds from this frame on (0: never)
-    int holdsFromFrame;
+    bool holds;          // whether the predicate ever holds
+    int holdsFromFrame;  // from this frame on
     int expectedTimeouts;
     int resumedInFrame;
 };
@@ -106,7 +106,7 @@ TEST_F(SpineTest, WaitUntilWithTimeoutMeasuresRealTime) {
         int resumedIn = -1;
         auto body = [&]() -> engine::Routine {
             co_await kit::WaitUntilWithTimeout(
-                [&] { return c.predicateFrom && static_cast<int>(engine->FrameCount()) >= c.holdsFromFrame; }, 0.25,
+                [&] { return c.holds && static_cast<int>(engine->FrameCount()) >= c.holdsFromFrame; }, 0.25,
                 [&] { ++timeouts; });
             resumedIn = static_cast<int>(engine->FrameCount());
         };
@@ -115,6 +115,25 @@ TEST_F(SpineTest, WaitUntilWithTimeoutMeasuresRealTime) {
         EXPECT_EQ(timeouts, c.expectedTimeouts);
         EXPECT_EQ(resumedIn, c.resumedInFrame);
     }
+}
+
+TEST_F(SpineTest, WaitUntilWithTimeoutWithoutAPredicateEndsAtOnceWithAnError) {
+    std::vector<std::string> errors;
+    engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    int timeouts = 0;
+    bool resumed = false;
+    auto body = [&]() -> engine::Routine {
+        co_await kit::WaitUntilWithTimeout({}, 0, [&] { ++timeouts; });
+        resumed = true;
+    };
+    kit::Coroutines::StartRoutine(body());
+    EXPECT_TRUE(resumed) << "no wait at all";
+    Frames(2);
+    EXPECT_EQ(timeouts, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("predicate"), std::string::npos);
 }
 
 TEST_F(SpineTest, WaitForTaskWithTimeoutReportsSuccessOrDefault) {
