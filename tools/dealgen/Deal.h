@@ -27,12 +27,6 @@ inline constexpr int FoundationBase(int suit) {
 inline constexpr int kTableauCards = 28;
 inline constexpr int kStockCards = 24;
 
-// Index in deal order of the top card of each tableau pile (pile k holds k + 1 cards).
-inline constexpr bool IsPileTopIndex(int index) {
-    return index == 0 || index == 2 || index == 5 || index == 9 || index == 14 || index == 20 ||
-           index == 27;
-}
-
 // A deal: the 52 card ids in deal order (28 tableau cards pile by pile, bottom first, then the
 // stock in draw order).
 struct Deal {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "game/rules/SolutionAsset.h"
 #include "tools/dealgen/BuiltinDecks.h"
 #include "tools/dealgen/Replay.h"
 #include "tools/dealgen/Solver.h"
@@ -127,31 +128,22 @@ std::vector<DealPair> SolveBuiltinDeals(uint64_t nodeLimit, uint64_t shortenNode
     return pairs;
 }
 
+// The library text is the game's own format: written and read by the game's asset class.
 std::string WriteLibraryText(const std::vector<DealPair>& pairs) {
-    std::string text;
-    for (const DealPair& pair : pairs) {
-        text += pair.deck;
-        text += "\r\n";
-        text += pair.solution;
-        text += "\r\n";
-    }
-    return text;
+    std::vector<game::DealPair> texts;
+    texts.reserve(pairs.size());
+    for (const DealPair& pair : pairs) texts.push_back({pair.deck, pair.solution});
+    return game::SolutionAsset::Write(texts);
 }
 
 std::vector<DealPair> ReadLibraryText(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    game::SolutionAsset library(text);
     std::vector<DealPair> pairs;
-    const size_t count = (lines.size() - 1) / 2;
-    for (size_t k = 0; k < count; ++k) pairs.push_back(DealPair{lines[2 * k], lines[2 * k + 1]});
+    pairs.reserve(static_cast<size_t>(library.Count()));
+    for (int k = 0; k < library.Count(); ++k) {
+        game::DealPair pair = library.GetPair(k);
+        pairs.push_back(DealPair{std::move(pair[0]), std::move(pair[1])});
+    }
     return pairs;
 }
 

@@ -5,28 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules/Card.h"
+
 namespace dealgen {
 
-// Step codes of a solution string (the game's ContractCommand.State codes).
-enum class StepCode : int {
-    Nothing = 0,
-    Move = 1,
-    TurnCard = 2,
-    ShiftDeckOnece = 3,
-    ShiftDeckTwice = 4,
-    ShiftDeckThird = 5,
-    ReverseDeck = 6,
-};
+// A solution step is the game's own command, so the codes cannot drift apart.
+using StepCode = game::ContractCommand::State;
+using Step = game::ContractCommand;
 
-struct Step {
-    StepCode action = StepCode::Nothing;
-    int idFrom = -1;
-    int idTo = -1;
-
-    bool operator==(const Step&) const = default;
-};
-
-// "action:idFrom:idTo" entries joined by '*'.
+// "action:idFrom:idTo" entries joined by '*', written and read by the game's parser.
 std::string WriteSolutionString(const std::vector<Step>& steps);
 
 // nullopt when an entry does not have three decimal fields.

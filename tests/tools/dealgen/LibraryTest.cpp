@@ -13,7 +13,9 @@ TEST(LibraryTest, ShuffledDealIsAPermutationWithOpenPileTops) {
     std::array<int, 52> sorted = deal.ids;
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < 52; ++i) EXPECT_EQ(sorted[i], i + 1);
-    for (int i = 0; i < 52; ++i) EXPECT_EQ(deal.open[i], IsPileTopIndex(i)) << i;
+    constexpr std::array<int, 7> kPileTops = {0, 2, 5, 9, 14, 20, 27};
+    for (int i = 0; i < 52; ++i)
+        EXPECT_EQ(deal.open[i], std::find(kPileTops.begin(), kPileTops.end(), i) != kPileTops.end()) << i;
     EXPECT_NE(ShuffledDeal(42, 3), ShuffledDeal(42, 4));
     EXPECT_NE(ShuffledDeal(42, 3), ShuffledDeal(43, 3));
     EXPECT_EQ(ShuffledDeal(42, 3), deal);
