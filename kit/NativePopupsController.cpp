@@ -65,15 +65,8 @@ void NativePopupsController::ShowCustom(std::string title, std::string message, 
             engine::NativeDialog dialog;
             dialog.title = title;
             dialog.message = message;
-            for (const auto& a : actions)
-                dialog.buttons.push_back({a.buttonText, [this, action = a.action] {
-                                              if (action) action();
-                                              HideAfterAnswer();
-                                          }});
-            dialog.onDismiss = [this, onDismiss] {
-                if (onDismiss) onDismiss();
-                HideAfterAnswer();
-            };
+            for (const auto& a : actions) dialog.buttons.push_back({a.buttonText, ThenHide(a.action)});
+            dialog.onDismiss = ThenHide(onDismiss);
             engine::NativeDialogs::Show(std::move(dialog));
         });
     });
@@ -88,16 +81,14 @@ void NativePopupsController::ShowMessage(std::string title, std::string message,
             engine::NativeDialog dialog;
             dialog.title = title;
             dialog.message = message;
-            dialog.buttons.push_back({btText, [this, message, onAction] {
+            dialog.buttons.push_back({btText, ThenHide([message, onAction] {
                                           Log("Callback OnAction with text::" + message);
                                           if (onAction) onAction();
-                                          HideAfterAnswer();
-                                      }});
-            dialog.onDismiss = [this, message, onDismiss] {
+                                      })});
+            dialog.onDismiss = ThenHide([message, onDismiss] {
                 Log("Callback OnDismiss with text::" + message);
                 if (onDismiss) onDismiss();
-                HideAfterAnswer();
-            };
+            });
             engine::NativeDialogs::Show(std::move(dialog));
         });
     });
@@ -114,18 +105,9 @@ void NativePopupsController::ShowDialog(std::string title, std::string message, 
             engine::NativeDialog dialog;
             dialog.title = title;
             dialog.message = message;
-            dialog.buttons.push_back({btOne, [this, onActionFirst] {
-                                          if (onActionFirst) onActionFirst();
-                                          HideAfterAnswer();
-                                      }});
-            dialog.buttons.push_back({btTwo, [this, onActionSecond] {
-                                          if (onActionSecond) onActionSecond();
-                                          HideAfterAnswer();
-                                      }});
-            dialog.onDismiss = [this, onDismiss] {
-                if (onDismiss) onDismiss();
-                HideAfterAnswer();
-            };
+            dialog.buttons.push_back({btOne, ThenHide(onActionFirst)});
+            dialog.buttons.push_back({btTwo, ThenHide(onActionSecond)});
+            dialog.onDismiss = ThenHide(onDismiss);
             engine::NativeDialogs::Show(std::move(dialog));
         });
     });
@@ -137,17 +119,9 @@ void NativePopupsController::ShowRate(std::string title, std::string message, st
     EnqueueMessage([this, title = std::move(title), message = std::move(message), btRate = std::move(btRate),
                     btCancell = std::move(btCancell), btLater = std::move(btLater), onRate = std::move(onRate),
                     onCancelled = std::move(onCancelled), onLater = std::move(onLater)] {
-        auto then = [this](const std::function<void()>& action) {
-            return [this, action] {
-                if (action) action();
-                HideAfterAnswer();
-            };
-        };
-        engine::NativeDialogs::ShowRate(title, message, btRate, btCancell, btLater, appLink(), then(onRate),
-                                        then(onCancelled), then(onLater), [this] {
-                                            Log("Rate us dialog dismissed!");
-                                            HideAfterAnswer();
-                                        });
+        engine::NativeDialogs::ShowRate(title, message, btRate, btCancell, btLater, appLink(), ThenHide(onRate),
+                                        ThenHide(onCancelled), ThenHide(onLater),
+                                        ThenHide([] { Log("Rate us dialog dismissed!"); }));
     });
 }
 
@@ -181,6 +155,13 @@ void NativePopupsController::AfterGap() {
 void NativePopupsController::HideAfterAnswer() {
     // A dialog may be answered after its controller was disposed (tests): only the live one counts.
     if (NativePopupsController* self = Instance()) self->_OnHide();
+}
+
+std::function<void()> NativePopupsController::ThenHide(std::function<void()> action) {
+    return [action = std::move(action)] {
+        if (action) action();
+        HideAfterAnswer();
+    };
 }
 
 void NativePopupsController::_OnHide() {

@@ -67,6 +67,8 @@ private:
     void EnqueueMessage(std::function<void()> show);
     void _OnHide();
     static void HideAfterAnswer();
+    // The answer's callback: the user's action when present, then the closing gap.
+    static std::function<void()> ThenHide(std::function<void()> action);
     void AfterGap();
     void CheckMessageQueue();
     void Later(double delay, void (NativePopupsController::*step)());
