@@ -2,6 +2,7 @@
 
 #include "engine/audio/NullAudio.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Resources.h"
 
 #include <iostream>
 
@@ -20,28 +21,10 @@ bool AudioSource::IsPlaying() const { return _backend && _backend->IsPlaying(_id
 Audio::Audio(std::unique_ptr<IAudioBackend> backend, std::filesystem::path clipFolder)
     : _backend(std::move(backend)), _folder(std::move(clipFolder)) {}
 
-bool Audio::IsPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    std::size_t partStart = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/') {
-            std::string_view part = name.substr(partStart, i - partStart);
-            if (part.empty() || part == "." || part == "..") return false;
-            partStart = i + 1;
-            continue;
-        }
-        char c = name[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 std::shared_ptr<const AudioClip> Audio::Clip(std::string_view name) {
     if (auto it = _clips.find(name); it != _clips.end()) return it->second;
     std::shared_ptr<const AudioClip> clip;
-    if (!IsPlainName(name)) {
+    if (!Resources::IsPlainName(name)) {
         std::cerr << "[Audio] not a clip name: " << name << "\n";
     } else if (auto loaded = _backend->LoadClip(std::string(name), _folder / (std::string(name) + ".wav"))) {
         clip = std::make_shared<const AudioClip>(std::move(*loaded));

@@ -61,10 +61,6 @@ public:
     AudioSource CreateSource();
     IAudioBackend& Backend() { return *_backend; }
 
-    // A plain asset name: letters, digits, '_', '-', '.' and '/' between such parts, never "..",
-    // never absolute. Names come from assets, but a name must never reach outside the folder.
-    static bool IsPlainName(std::string_view name);
-
     // The program's audio: clips from the assets' Sounds folder. Until SetDefault is called it
     // plays through NullAudio (headless runs and tests); the desktop program installs SDL2_mixer.
     static Audio& Default();

@@ -20,6 +20,24 @@ bool Resources::IsValidName(std::string_view name) {
     return true;
 }
 
+bool Resources::IsPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/') {
+            std::string_view part = name.substr(partStart, i - partStart);
+            if (part.empty() || part == "." || part == "..") return false;
+            partStart = i + 1;
+            continue;
+        }
+        char c = name[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::optional<std::filesystem::path> Resources::FindFile(std::string_view name) const {
     const std::filesystem::path root = Root();
     static const char* const extensions[] = {"", ".json", ".txt", ".csv", ".bytes"};

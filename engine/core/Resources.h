@@ -36,6 +36,9 @@ public:
     void RemoveText(std::string_view name);
 
     static bool IsValidName(std::string_view name);
+    // Stricter, for sprites, fonts and clips whose names are joined to a folder: parts of letters,
+    // digits, '_', '-' and '.' between single '/', never "." or "..", never absolute.
+    static bool IsPlainName(std::string_view name);
 
 private:
     std::optional<std::filesystem::path> FindFile(std::string_view name) const;

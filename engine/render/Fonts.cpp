@@ -1,7 +1,7 @@
 #include "engine/render/Fonts.h"
 
 #include "engine/core/Paths.h"
-#include "engine/render/TextureStore.h"
+#include "engine/core/Resources.h"
 
 #include <SDL_ttf.h>
 
@@ -36,7 +36,7 @@ TTF_Font* Fonts::Open(const std::string& requested, int pixelSize) const {
     auto key = std::make_pair(name, pixelSize);
     if (auto it = _open.find(key); it != _open.end()) return it->second;
     TTF_Font* font = nullptr;
-    if (TextureStore::IsPlainName(name)) {
+    if (Resources::IsPlainName(name)) {
         for (const auto& folder : _folders) {
             std::filesystem::path file = folder / (name + ".ttf");
             std::error_code ec;

@@ -1,6 +1,7 @@
 #include "engine/render/TextureStore.h"
 
 #include "engine/core/Paths.h"
+#include "engine/core/Resources.h"
 
 #include <SDL.h>
 
@@ -28,27 +29,9 @@ std::uint64_t TextureStore::Version(std::string_view name) const {
     return it == _textures.end() ? 0 : it->second.version;
 }
 
-bool TextureStore::IsPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/') {
-            std::string_view part = name.substr(start, i - start);
-            if (part.empty() || part == "." || part == "..") return false;
-            start = i + 1;
-            continue;
-        }
-        char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.'))
-            return false;
-    }
-    return true;
-}
-
 SurfacePtr TextureStore::LoadPng(std::string_view name) {
     if (auto found = Find(name)) return found;
-    if (!IsPlainName(name)) {
+    if (!Resources::IsPlainName(name)) {
         std::cerr << "[Textures] not a sprite name: " << name << "\n";
         return nullptr;
     }

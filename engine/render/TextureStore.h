@@ -38,9 +38,6 @@ public:
     SpritePtr MakeSprite(const std::string& texture, std::optional<Rect> region = std::nullopt,
                          RectOffset border = {}, float pixelsPerUnit = 1.0f, std::string spriteName = {}) const;
 
-    // Relative, no "..", letters, digits, '_', '-', '.', '/' only.
-    static bool IsPlainName(std::string_view name);
-
 private:
     struct Entry {
         SurfacePtr surface;

@@ -79,18 +79,6 @@ TEST_F(NullAudioFixture, MissingOrUnsafeNamesGiveNoClipAndPlayNothing) {
     EXPECT_TRUE(null->Events().empty());
 }
 
-TEST(AudioNames, PlainNames) {
-    struct Case {
-        const char* name;
-        bool plain;
-    };
-    for (const Case& c : {Case{"up_1", true}, Case{"Sounds/up-1.v2", true}, Case{"..", false}, Case{"a/..", false},
-                          Case{"a//b", false}, Case{"a/", false}, Case{"/a", false}, Case{"a\\b", false},
-                          Case{"ä", false}}) {
-        EXPECT_EQ(engine::Audio::IsPlainName(c.name), c.plain) << c.name;
-    }
-}
-
 // Every clip that the sound settings asset names is a committed, loadable file.
 TEST_F(NullAudioFixture, EveryClipOfTheSoundSettingsLoads) {
     std::ifstream in(kAssets / "SoundSettings.json");

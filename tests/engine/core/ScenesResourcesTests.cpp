@@ -149,6 +149,19 @@ TEST_F(ResourcesTest, MissingInvalidAndUnreadableNamesGiveAClearError) {
     }
 }
 
+// Sprite, font and clip names are joined to a folder: only plain relative names pass.
+TEST(ResourceNames, PlainNames) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    for (const Case& c : {Case{"up_1", true}, Case{"Sounds/up-1.v2", true}, Case{"..", false}, Case{"a/..", false},
+                          Case{"a/./b", false}, Case{"a//b", false}, Case{"a/", false}, Case{"/a", false},
+                          Case{"a\\b", false}, Case{"up 1", false}, Case{"\xc3\xa4", false}, Case{"", false}}) {
+        EXPECT_EQ(engine::Resources::IsPlainName(c.name), c.plain) << c.name;
+    }
+}
+
 class EnvGuard {
 public:
     explicit EnvGuard(const char* name) : _name(name) {
