@@ -121,10 +121,8 @@ TEST_F(SceneFixture, TextUsesRealFontMetricsWhileAttachedAndFixedOnesAfter) {
     EXPECT_EQ(&ui.Measurer(), &renderer->GetFonts());
     renderer->Detach();
     EXPECT_EQ(&ui.Measurer(), &FixedTextMeasurer::Instance());
-    long frames = 0;
-    engine.Step(1.0 / 60.0); // nothing drawn, nothing crashes
-    ++frames;
-    EXPECT_EQ(frames, 1);
+    engine.Step(1.0 / 60.0); // a detached renderer draws nothing
+    EXPECT_EQ(renderer->CachedTextCount(), 0u);
 }
 
 TEST_F(SceneFixture, ChangedTextureAndTextAreDrawnAnewAndOldTextsAreDropped) {
