@@ -73,6 +73,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const Options& options, Texture
     return self;
 }
 
+SdlRenderer::SdlRenderer(TextureStore& textures) : _store(textures) {}
+
 SdlRenderer::~SdlRenderer() {
     Detach();
     for (auto& [name, cached] : _textures)
@@ -219,13 +221,12 @@ void SdlRenderer::DropUnusedTexts() {
 
 void SdlRenderer::DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useItemColor, const Color& color) {
     if (mesh.Empty()) return;
-    std::vector<SDL_Vertex> vertices;
-    vertices.reserve(mesh.vertices.size());
+    _vertices.clear();
     for (const UiVertex& v : mesh.vertices) {
         const Color& c = useItemColor ? color : v.color;
-        vertices.push_back({{v.position.x, v.position.y}, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, {v.uv.x, v.uv.y}});
+        _vertices.push_back({{v.position.x, v.position.y}, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, {v.uv.x, v.uv.y}});
     }
-    SDL_RenderGeometry(_renderer, texture, vertices.data(), int(vertices.size()), mesh.indices.data(), int(mesh.indices.size()));
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), int(_vertices.size()), mesh.indices.data(), int(mesh.indices.size()));
 }
 
 void SdlRenderer::DrawItem(const UiDrawItem& item) {

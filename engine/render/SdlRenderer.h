@@ -14,10 +14,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -64,7 +66,7 @@ public:
     std::size_t CachedTextCount() const { return _texts.size(); }
 
 private:
-    SdlRenderer(TextureStore& textures) : _store(textures) {}
+    explicit SdlRenderer(TextureStore& textures);
     void DrawItem(const UiDrawItem& item);
     void DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useItemColor, const Color& color);
     SDL_Texture* TextureFor(const std::string& name);
@@ -96,6 +98,7 @@ private:
     };
     std::map<std::string, CachedText, std::less<>> _texts;
     std::map<std::string, bool, std::less<>> _reportedMissing;
+    std::vector<SDL_Vertex> _vertices; // reused by every mesh, so drawing does not allocate
 };
 
 } // namespace engine
