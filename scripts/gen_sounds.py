@@ -131,6 +131,10 @@ def sounds():
 
 
 def main():
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        # An option is not a folder name: say how to call it instead of writing into "--help".
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Sounds")
     os.makedirs(out_dir, exist_ok=True)
     for name, samples in sounds().items():
