@@ -102,24 +102,29 @@ SurfacePtr CardArtPainter::RankPicture(int rank, Color color, int pixelSize) con
 }
 
 SurfacePtr CardArtPainter::Court(int index) const {
-    const int w = 120, h = 170;
+    // Narrow enough to leave the corner indexes of a card free on both sides.
+    const int w = 96, h = 150;
+    const float mid = w * 0.5f, top = 12.0f; // the headwear's highest point
     SurfacePtr s = engine::CreateSurface(w, h);
     Painter p(*s);
     const Color line(1, 1, 1), shade(0.82f, 0.82f, 0.82f);
     // Frame
     p.Fill(Subtract(RoundedRect(Rect(0, 0, w, h), 10), RoundedRect(Rect(5, 5, w - 10, h - 10), 7)), line);
     // Head and shoulders
-    p.Fill(Circle(w * 0.5f, 78, 20), shade);
-    p.Fill(Polygon({{18, 150}, {w - 18.0f, 150}, {w - 30.0f, 108}, {30, 108}}), line);
+    p.Fill(Circle(mid, top + 56, 20), shade);
+    p.Fill(Polygon({{16, top + 128}, {w - 16.0f, top + 128}, {w - 27.0f, top + 86}, {27, top + 86}}), line);
     // Headwear by rank: a cap with a feather, a tiara, a crown.
     if (index == 0) {
-        p.Fill(Polygon({{36, 62}, {84, 62}, {78, 46}, {42, 46}}), line);
-        p.Fill(Polygon({{78, 48}, {100, 22}, {84, 50}}), shade);
+        p.Fill(Polygon({{mid - 24, top + 40}, {mid + 24, top + 40}, {mid + 18, top + 24}, {mid - 18, top + 24}}), line);
+        p.Fill(Polygon({{mid + 18, top + 26}, {mid + 38, top}, {mid + 24, top + 28}}), shade);
     } else if (index == 1) {
-        p.Fill(Polygon({{38, 60}, {82, 60}, {76, 44}, {60, 52}, {44, 44}}), line);
-        for (float x : {44.0f, 60.0f, 76.0f}) p.Fill(Circle(x, 42, 5), line);
+        p.Fill(Polygon({{mid - 22, top + 38}, {mid + 22, top + 38}, {mid + 16, top + 22}, {mid, top + 30}, {mid - 16, top + 22}}),
+               line);
+        for (float x : {mid - 16, mid, mid + 16}) p.Fill(Circle(x, top + 20, 5), line);
     } else {
-        p.Fill(Polygon({{34, 62}, {86, 62}, {90, 30}, {74, 46}, {60, 24}, {46, 46}, {30, 30}}), line);
+        p.Fill(Polygon({{mid - 26, top + 40}, {mid + 26, top + 40}, {mid + 30, top + 8}, {mid + 14, top + 24}, {mid, top + 2},
+                        {mid - 14, top + 24}, {mid - 30, top + 8}}),
+               line);
     }
     return s;
 }

@@ -48,6 +48,20 @@ TEST_F(CardArtFixture, RankIndexIsInTheTopLeftCornerOnlyWhereTheRankIs) {
     EXPECT_EQ(redTopRight, 0);
 }
 
+// A court picture stays clear of the corner indexes: the columns between the index (rank and
+// suit) and the picture are card white all the way down, on both sides.
+TEST_F(CardArtFixture, CourtPictureLeavesTheCornerIndexesFree) {
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 10; rank <= 12; ++rank) {
+            auto face = painter.Face(0, suit, rank);
+            int touched = 0;
+            for (int y = 6; y < gameui::kCardHeight - 6; ++y)
+                for (int x : {38, 39, gameui::kCardWidth - 1 - 38, gameui::kCardWidth - 1 - 39})
+                    touched += !IsWhitish(ReadPixel(*face, x, y));
+            EXPECT_EQ(touched, 0) << "suit " << suit << " rank " << rank;
+        }
+}
+
 // The suits point the right way: a diamond and a spade have a tip at the top middle, a heart
 // has its dip there; a spade's foot reaches the bottom middle, a heart's tip too.
 TEST_F(CardArtFixture, SuitShapesAreUpright) {
