@@ -192,7 +192,7 @@ public:
         socklen_t len = sizeof a;
         getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
         _port = ntohs(a.sin_port);
-        _filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        _filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         connect(_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
     ~UnansweredPort() {
