@@ -56,5 +56,6 @@ function(tx_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${TX_ROOT}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
