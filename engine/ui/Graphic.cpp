@@ -26,6 +26,16 @@ float Image::PreferredSize(int axis) const {
     return _sprite->NativeSize()[axis];
 }
 
+void Image::AddLayoutInputs(LayoutInputs& in) const {
+    in.AddPointer(_sprite.get());
+    in.Add(static_cast<std::uint64_t>(settings.type));
+    if (!_sprite) return;
+    in.AddVector(_sprite->NativeSize());
+    in.AddFloat(_sprite->border.Total(0));
+    in.AddFloat(_sprite->border.Total(1));
+    in.AddFloat(_sprite->pixelsPerUnit);
+}
+
 UiMesh Image::BuildMesh(const Color& color) const {
     Rect r = GetRectTransform().GetRect();
     if (preserveAspect && _sprite && _sprite->region.width > 0 && _sprite->region.height > 0 && r.width > 0 &&
@@ -80,6 +90,11 @@ std::string Text::CacheKey(float pixelScale) const {
                   static_cast<int>(_settings.verticalOverflow), static_cast<double>(_settings.lineSpacing),
                   static_cast<double>(r.width), static_cast<double>(r.height), static_cast<double>(pixelScale));
     return _settings.font + buf + _text;
+}
+
+void Text::AddLayoutInputs(LayoutInputs& in) const {
+    in.Add(_contentVersion);
+    in.AddPointer(&Measurer());
 }
 
 float Text::PreferredWidth() const {

@@ -66,6 +66,7 @@ public:
     // The sprite's size; a sliced image asks only for its borders (its centre stretches).
     float PreferredWidth() const override { return PreferredSize(0); }
     float PreferredHeight() const override { return PreferredSize(1); }
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 private:
     float PreferredSize(int axis) const;
@@ -106,6 +107,7 @@ public:
     float MinHeight() const override { return 0; }
     float PreferredWidth() const override;
     float PreferredHeight() const override;
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 private:
     const TextMeasurer& Measurer() const;

@@ -1,5 +1,8 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -263,6 +266,62 @@ void ContentSizeFitter::Fit(int axis) {
         rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }
 
+// ---- layout inputs ----
+
+void LayoutElement::AddLayoutInputs(LayoutInputs& in) const {
+    in.Add(ignoreLayout);
+    for (float v : {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight}) in.AddFloat(v);
+    in.Add(static_cast<std::uint64_t>(layoutPriority));
+}
+
+void LayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
+    for (float v : {padding.left, padding.right, padding.top, padding.bottom}) in.AddFloat(v);
+    in.Add(static_cast<std::uint64_t>(childAlignment));
+}
+
+void HorizontalOrVerticalLayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
+    LayoutGroup::AddLayoutInputs(in);
+    in.AddFloat(spacing);
+    for (bool b : {childControlWidth, childControlHeight, childForceExpandWidth, childForceExpandHeight, childScaleWidth,
+                   childScaleHeight, reverseArrangement})
+        in.Add(b);
+}
+
+void GridLayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
+    LayoutGroup::AddLayoutInputs(in);
+    in.AddVector(cellSize);
+    in.AddVector(spacing);
+    in.Add(static_cast<std::uint64_t>(startCorner));
+    in.Add(static_cast<std::uint64_t>(startAxis));
+    in.Add(static_cast<std::uint64_t>(constraint));
+    in.Add(static_cast<std::uint64_t>(constraintCount));
+}
+
+void ContentSizeFitter::AddLayoutInputs(LayoutInputs& in) const {
+    in.Add(static_cast<std::uint64_t>(horizontalFit));
+    in.Add(static_cast<std::uint64_t>(verticalFit));
+}
+
+void LayoutGroup::OnEnable() {
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    ui.Layouts().Register(*this);
+    _registeredWith = ObjectRef<UiSystem>(&ui);
+}
+
+void LayoutGroup::OnDisable() {
+    if (UiSystem* ui = _registeredWith.Get()) ui->Layouts().Unregister(*this);
+}
+
+void ContentSizeFitter::OnEnable() {
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    ui.Layouts().Register(*this);
+    _registeredWith = ObjectRef<UiSystem>(&ui);
+}
+
+void ContentSizeFitter::OnDisable() {
+    if (UiSystem* ui = _registeredWith.Get()) ui->Layouts().Unregister(*this);
+}
+
 // ---- rebuild ----
 
 namespace {
@@ -288,6 +347,150 @@ void ForEachControllerPreOrder(GameObject& object, const F& f) {
 }
 
 } // namespace
+
+namespace {
+
+bool HasActiveGroup(const GameObject& object) {
+    for (const auto& component : object.Components())
+        if (dynamic_cast<const LayoutGroup*>(component.get()) && !component->IsDestroyed() &&
+            component->IsActiveAndEnabled())
+            return true;
+    return false;
+}
+
+GameObject& LayoutRootOf(const GameObject& node) {
+    GameObject* root = const_cast<GameObject*>(&node);
+    while (root->Parent() && HasActiveGroup(*root->Parent())) root = root->Parent();
+    return *root;
+}
+
+std::size_t Depth(const GameObject& object) {
+    std::size_t depth = 0;
+    for (const GameObject* o = object.Parent(); o; o = o->Parent()) ++depth;
+    return depth;
+}
+
+} // namespace
+
+void MarkLayoutForRebuild(const GameObject& node) {
+    UiSystem::Of(node.GetEngine()).Layouts().Mark(node);
+}
+
+void LayoutRebuilder::Register(Component& controller) {
+    for (const auto& ref : _controllers)
+        if (ref.Get() == &controller) return;
+    _controllers.emplace_back(&controller);
+}
+
+void LayoutRebuilder::Unregister(const Component& controller) {
+    _controllers.erase(std::remove_if(_controllers.begin(), _controllers.end(),
+                                      [&](const ObjectRef<Component>& r) { return !r.Get() || r.Get() == &controller; }),
+                       _controllers.end());
+}
+
+void LayoutRebuilder::Mark(const GameObject& node) { _marked.push_back(LayoutRootOf(node).Id()); }
+
+// The fingerprint of the layout under root: the root's rectangle, then for every node taking part
+// (the root and, recursively, the children of nodes with an active group) its activity, rect
+// values and the inputs of its components. With nodes, also lists the active nodes in pre-order
+// with their elements and controllers.
+std::uint64_t LayoutRebuilder::Collect(GameObject& root, std::vector<Node>* nodes) const {
+    LayoutInputs in;
+    if (const RectTransform* rt = RectTransform::Of(&root)) in.AddVector(rt->GetRect().Size());
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        in.Add(object->Id());
+        const bool active = !object->IsDestroyed() && object->ActiveInHierarchy();
+        in.Add(active);
+        if (!active) continue;
+        Node node{object, {}, {}};
+        bool group = false;
+        for (const auto& component : object->Components()) {
+            Component* c = component.get();
+            const bool usable = !c->IsDestroyed() && c->IsActiveAndEnabled();
+            in.AddPointer(c);
+            in.Add(usable);
+            if (!usable) continue;
+            if (const auto* rt = dynamic_cast<const RectTransform*>(c)) {
+                in.AddVector(rt->AnchorMin());
+                in.AddVector(rt->AnchorMax());
+                in.AddVector(rt->Pivot());
+                in.AddVector(rt->SizeDelta());
+                in.AddVector(rt->LocalScale());
+                continue;
+            }
+            auto* element = dynamic_cast<ILayoutElement*>(c);
+            auto* controller = dynamic_cast<ILayoutController*>(c);
+            if (element) {
+                element->AddLayoutInputs(in);
+                if (nodes) node.elements.push_back(element);
+            } else if (controller) {
+                controller->AddLayoutInputs(in);
+            }
+            if (controller && nodes) node.controllers.push_back(controller);
+            if (dynamic_cast<const LayoutGroup*>(c)) group = true;
+        }
+        if (nodes) {
+            std::stable_partition(node.controllers.begin(), node.controllers.end(),
+                                  [](const ILayoutController* c) { return c->IsSelfController(); });
+            nodes->push_back(std::move(node));
+        }
+        in.Add(group);
+        if (!group) continue;
+        const auto& children = object->Children();
+        in.Add(children.size());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return in.Value();
+}
+
+void LayoutRebuilder::Update() {
+    ++_updates;
+    // The roots of the enabled controllers, outermost first, so that a root nested in another's
+    // layout sees the rectangle the outer rebuild gave it.
+    std::vector<GameObject*> roots;
+    _controllers.erase(std::remove_if(_controllers.begin(), _controllers.end(),
+                                      [](const ObjectRef<Component>& r) { return !r.Get(); }),
+                       _controllers.end());
+    for (const auto& ref : _controllers) {
+        Component* c = ref.Get();
+        if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        GameObject& root = LayoutRootOf(c->GetGameObject());
+        if (std::find(roots.begin(), roots.end(), &root) == roots.end()) roots.push_back(&root);
+    }
+    std::vector<std::pair<std::size_t, GameObject*>> ordered;
+    for (GameObject* root : roots) {
+        const Canvas* canvas = Canvas::RootCanvasOf(root);
+        if (canvas && canvas->IsActiveAndEnabled()) ordered.emplace_back(Depth(*root), root);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, root] : ordered) {
+        _scratch.clear();
+        const std::uint64_t inputs = Collect(*root, &_scratch);
+        auto found = _roots.find(root->Id());
+        const bool marked = std::find(_marked.begin(), _marked.end(), root->Id()) != _marked.end();
+        if (found != _roots.end() && found->second.inputs == inputs && !marked && !_all) {
+            found->second.frame = _updates;
+            continue;
+        }
+        ++_rebuilds;
+        for (auto it = _scratch.rbegin(); it != _scratch.rend(); ++it)
+            for (ILayoutElement* e : it->elements) e->CalculateLayoutInputHorizontal();
+        for (const Node& n : _scratch)
+            for (ILayoutController* c : n.controllers) c->SetLayoutHorizontal();
+        for (auto it = _scratch.rbegin(); it != _scratch.rend(); ++it)
+            for (ILayoutElement* e : it->elements) e->CalculateLayoutInputVertical();
+        for (const Node& n : _scratch)
+            for (ILayoutController* c : n.controllers) c->SetLayoutVertical();
+        _roots[root->Id()] = {Collect(*root, nullptr), _updates};
+    }
+    for (auto it = _roots.begin(); it != _roots.end();) it = it->second.frame == _updates ? std::next(it) : _roots.erase(it);
+    _marked.clear();
+    _all = false;
+}
 
 void RebuildLayout(RectTransform& root) {
     GameObject& go = root.GetGameObject();

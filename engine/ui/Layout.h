@@ -2,20 +2,50 @@
 // Layout: elements that report min / preferred / flexible sizes, and groups that place their
 // children with them (engine model: sizes of -1 are "not set").
 //
-// A rebuild (UiSystem::UpdateCanvases, every frame before input and before rendering) runs, per
-// root canvas: horizontal sizes bottom-up, horizontal placement top-down, then the same vertically,
-// so that a text's preferred height sees the width its group gave it. A group writes a child's
-// values only when the placement it computes changes, so a child moved by an animation stays
-// where the animation put it until the layout itself changes.
+// Layout roots: a node with a group or size fitter belongs to the layout of its topmost ancestor
+// reached through parents that carry a layout group. UiSystem::UpdateCanvases (before input and
+// before rendering) lays out again only the roots whose inputs changed since their last rebuild
+// (the settings of their groups, elements and fitters, texts and sprites, the children taking
+// part, the rect sizes, the root's own rectangle, so also a resize) or that were marked with
+// MarkLayoutForRebuild. A node that takes part in no layout costs no layout work when it moves.
+// A rebuild runs horizontal sizes bottom-up, horizontal placement top-down, then the same
+// vertically, so that a text's preferred height sees the width its group gave it. A group writes
+// a child's values only when the placement it computes changes, so a child moved by an animation
+// stays where the animation put it until the layout itself changes.
 
 #include "engine/core/Object.h"
 #include "engine/ui/LayoutMath.h"
 #include "engine/ui/RectTransform.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+class UiSystem;
+
+// A fingerprint of what a layout reads; a root is laid out again when its fingerprint changes.
+class LayoutInputs {
+public:
+    void Add(std::uint64_t v) {
+        _h = (_h ^ v) * 0x100000001b3ull;
+        _h ^= _h >> 29;
+    }
+    void AddFloat(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Add(bits);
+    }
+    void AddVector(Vector2 v) { AddFloat(v.x); AddFloat(v.y); }
+    void AddPointer(const void* p) { Add(reinterpret_cast<std::uintptr_t>(p)); }
+    std::uint64_t Value() const { return _h; }
+
+private:
+    std::uint64_t _h = 0xcbf29ce484222325ull;
+};
 
 class ILayoutElement {
 public:
@@ -29,6 +59,9 @@ public:
     virtual float PreferredHeight() const { return -1; }
     virtual float FlexibleHeight() const { return -1; }
     virtual int LayoutPriority() const { return 0; }
+    // Adds whatever the sizes above depend on (settings, content versions) to the fingerprint. An
+    // element whose sizes change otherwise calls MarkLayoutForRebuild.
+    virtual void AddLayoutInputs(LayoutInputs& /*inputs*/) const {}
 };
 
 // Something that sets rect transforms during the layout pass.
@@ -39,6 +72,47 @@ public:
     virtual void SetLayoutVertical() = 0;
     // Self controllers (size fitters) run before the group controllers of the same object.
     virtual bool IsSelfController() const { return false; }
+    // Adds its settings to the fingerprint (see ILayoutElement).
+    virtual void AddLayoutInputs(LayoutInputs& /*inputs*/) const {}
+};
+
+// Marks the layout root of a node to be laid out again at the next canvas update (for changes
+// the fingerprint cannot see, such as a custom element's sizes).
+void MarkLayoutForRebuild(const GameObject& node);
+
+// Keeps the layout roots of an engine laid out (owned by the UI system).
+class LayoutRebuilder {
+public:
+    // Groups and fitters register while enabled.
+    void Register(Component& controller);
+    void Unregister(const Component& controller);
+    void Mark(const GameObject& node);
+    // A resize: every root is laid out again.
+    void MarkAll() { _all = true; }
+    // Lays out the roots that are dirty (under active root canvases only).
+    void Update();
+    // Rebuilds run so far (one per root laid out).
+    std::uint64_t RebuildCount() const { return _rebuilds; }
+
+private:
+    struct Node {
+        GameObject* object;
+        std::vector<ILayoutElement*> elements;
+        std::vector<ILayoutController*> controllers;  // self controllers first
+    };
+    struct RootState {
+        std::uint64_t inputs = 0;
+        std::uint64_t frame = 0;
+    };
+    std::uint64_t Collect(GameObject& root, std::vector<Node>* nodes) const;
+
+    std::vector<ObjectRef<Component>> _controllers;
+    std::unordered_map<std::uint64_t, RootState> _roots;  // by root object id
+    std::vector<std::uint64_t> _marked;
+    bool _all = false;
+    std::uint64_t _rebuilds = 0;
+    std::uint64_t _updates = 0;
+    std::vector<Node> _scratch;
 };
 
 // Overrides the sizes of its object for the group above it (priority 1), or takes it out of the
@@ -51,6 +125,7 @@ public:
     float flexibleWidth = -1, flexibleHeight = -1;
     int layoutPriority = 1;
 
+    void AddLayoutInputs(LayoutInputs& in) const override;
     float MinWidth() const override { return minWidth; }
     float PreferredWidth() const override { return preferredWidth; }
     float FlexibleWidth() const override { return flexibleWidth; }
@@ -83,8 +158,12 @@ public:
     // Active children with a rect transform that take part in the layout, in sibling order.
     std::vector<RectTransform*> RectChildren() const;
 
+    void AddLayoutInputs(LayoutInputs& in) const override;
+
 protected:
     void Awake() override { RectTransform::Ensure(GetGameObject()); }
+    void OnEnable() override;
+    void OnDisable() override;
     RectTransform& OwnRect() const { return RectTransform::Ensure(GetGameObject()); }
     void SetTotals(int axis, LayoutTotals t) { _totals[axis] = t; }
     // Places a child on an axis: anchored at the top-left corner, `pos` from the left or top edge,
@@ -98,6 +177,7 @@ private:
     LayoutTotals _totals[2];
     struct Applied { float pos, size, scale; };
     std::map<std::uint64_t, Applied> _applied[2];  // by child object id
+    ObjectRef<UiSystem> _registeredWith;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -115,6 +195,7 @@ public:
     void CalculateLayoutInputVertical() override { CalcAlongAxis(1); }
     void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
     void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : _vertical(vertical) {}
@@ -154,6 +235,7 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }
     void SetLayoutVertical() override { SetCellsAlongAxis(1); }
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 private:
     void SetCellsAlongAxis(int axis);
@@ -169,9 +251,15 @@ public:
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
     bool IsSelfController() const override { return true; }
+    void AddLayoutInputs(LayoutInputs& in) const override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Fit(int axis);
+    ObjectRef<UiSystem> _registeredWith;
 };
 
 // Runs the layout passes over the tree under root (inactive nodes are skipped).

@@ -56,10 +56,19 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
 }
 
 void UiSystem::UpdateCanvases() {
+    LayoutInputs state;
+    state.Add(static_cast<std::uint64_t>(_input.ScreenWidth()));
+    state.Add(static_cast<std::uint64_t>(_input.ScreenHeight()));
     for (Canvas* c : RootCanvases()) {
         c->ApplyScreen(_input.ScreenWidth(), _input.ScreenHeight());
-        if (RectTransform* rt = RectTransform::Of(&c->GetGameObject())) RebuildLayout(*rt);
+        state.AddPointer(c);
+        if (const RectTransform* rt = RectTransform::Of(&c->GetGameObject())) state.Add(rt->Version());
     }
+    if (state.Value() != _canvasState) {
+        _canvasState = state.Value();
+        _layouts.MarkAll();
+    }
+    _layouts.Update();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Mesh.h"
 #include "engine/ui/TextLayout.h"
 
@@ -61,9 +62,12 @@ public:
 
     // Root canvases in draw order (ascending sorting order, then creation order), active ones only.
     std::vector<Canvas*> RootCanvases() const;
-    // Sizes the root canvases to the screen and runs the layout (the engine model's
-    // Canvas.ForceUpdateCanvases). Runs every frame in the input phase and before rendering.
+    // Sizes the root canvases to the screen and lays out again the layout roots that are dirty
+    // (the engine model's Canvas.ForceUpdateCanvases); a change of the screen or of a canvas scale
+    // lays out every root. Runs every frame in the input phase and before rendering.
     void UpdateCanvases();
+    LayoutRebuilder& Layouts() { return _layouts; }
+    const LayoutRebuilder& Layouts() const { return _layouts; }
 
     // Raycast targets under a screen point (y up), topmost first.
     std::vector<RaycastResult> RaycastAll(Vector2 screen) const;
@@ -83,6 +87,8 @@ private:
     Input _input;
     EventSystem* _eventSystem = nullptr;
     const TextMeasurer* _measurer = nullptr;
+    LayoutRebuilder _layouts;
+    std::uint64_t _canvasState = 0;  // screen size and root canvas rect versions at the last update
     CallbackId _inputHook;
     CallbackId _renderHook;
 };
