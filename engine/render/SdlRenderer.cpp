@@ -219,6 +219,21 @@ void SdlRenderer::DropUnusedTexts() {
     }
 }
 
+void SdlRenderer::DropStaleTextures() {
+    // Only after the store changed: textures removed from it or replaced are given back at once,
+    // not when (or if) their name is drawn again.
+    if (_store.Generation() == _storeGeneration) return;
+    _storeGeneration = _store.Generation();
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (_store.Version(it->first) != it->second.version) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlRenderer::DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useItemColor, const Color& color) {
     if (mesh.Empty()) return;
     _vertices.clear();
@@ -249,6 +264,7 @@ void SdlRenderer::DrawItem(const UiDrawItem& item) {
 
 void SdlRenderer::Render(Engine& engine) {
     ++_frame;
+    DropStaleTextures();
     SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b), Channel(clearColor.a));
     SDL_RenderClear(_renderer);
     for (const UiDrawItem& item : UiSystem::Of(engine).BuildDrawList()) DrawItem(item);

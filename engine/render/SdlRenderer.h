@@ -64,6 +64,8 @@ public:
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     // Number of text textures kept (for tests of the cache).
     std::size_t CachedTextCount() const { return _texts.size(); }
+    // Number of sprite textures kept (for tests of the cache).
+    std::size_t CachedTextureCount() const { return _textures.size(); }
 
 private:
     explicit SdlRenderer(TextureStore& textures);
@@ -72,6 +74,7 @@ private:
     SDL_Texture* TextureFor(const std::string& name);
     SDL_Texture* TextTexture(const UiDrawItem& item);
     void DropUnusedTexts();
+    void DropStaleTextures();
 
     TextureStore& _store;
     Fonts _fonts;
@@ -92,6 +95,7 @@ private:
         std::uint64_t version = 0;
     };
     std::map<std::string, CachedTexture, std::less<>> _textures;
+    std::uint64_t _storeGeneration = 0; // of the store when stale textures were last dropped
     struct CachedText {
         SDL_Texture* texture = nullptr;
         long lastUsed = 0;

@@ -10,6 +10,7 @@
 namespace engine {
 
 void TextureStore::Add(const std::string& name, SurfacePtr surface) {
+    ++_generation;
     if (!surface) {
         _textures.erase(name);
         return;

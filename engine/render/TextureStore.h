@@ -28,6 +28,9 @@ public:
     // 0 for an unknown name; grows at every Add of the name.
     std::uint64_t Version(std::string_view name) const;
     bool Has(std::string_view name) const { return Find(name) != nullptr; }
+    // Grows at every change of the store (an Add or a removal), so a backend can tell when to
+    // drop its copies of textures that are gone or replaced.
+    std::uint64_t Generation() const { return _generation; }
 
     // The PNG sprite "<assets>/<name>.png" as a texture of that name, loaded on first use. Null
     // when the name is not a plain relative name or the file is missing or not a PNG.
@@ -46,6 +49,7 @@ private:
     std::filesystem::path _root;
     std::map<std::string, Entry, std::less<>> _textures;
     std::uint64_t _nextVersion = 1;
+    std::uint64_t _generation = 0;
 };
 
 // The program's texture store: painted art and sprites by name for every engine and backend.

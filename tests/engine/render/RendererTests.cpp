@@ -141,6 +141,13 @@ TEST_F(SceneFixture, ChangedTextureAndTextAreDrawnAnewAndOldTextsAreDropped) {
     EXPECT_EQ(renderer->CachedTextCount(), 2u);
     for (int i = 0; i < 130; ++i) engine.Step(1.0 / 60.0);
     EXPECT_EQ(renderer->CachedTextCount(), 1u);
+
+    // A texture taken out of the store is given back by the next frame, though nothing draws it.
+    EXPECT_EQ(renderer->CachedTextureCount(), 1u);
+    engine.Find("Sprite")->SetActive(false);
+    store.Add("test/two", nullptr);
+    engine.Step(1.0 / 60.0);
+    EXPECT_EQ(renderer->CachedTextureCount(), 0u);
 }
 
 TEST_F(SceneFixture, ParticlesAreDrawnInTheirPlaceInTheTree) {
