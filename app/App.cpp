@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/DemoScene.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Paths.h"
 #include "engine/device/AndroidBridge.h"
 #include "engine/device/DeviceSettings.h"
@@ -71,6 +72,10 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     engine::NativeDialogPresenter nativeDialogs(engine);
     // Sending the app to the background (the back key on the root screen) ends the desktop run.
     engine::AndroidActivity::SetMoveTaskToBackHandler([&engine] { engine.Quit(); });
+
+    // Clips played without a sound device run out in real time, as they would on one.
+    engine.AddHook(engine::FramePhase::Update,
+                   [&engine] { engine::Audio::Default().Backend().Advance(engine.GetClock().UnscaledDeltaTime()); });
 
     RegisterScenes(engine);
     if (options.demo) engine.LoadScene(demo::AddDemoScene(engine));

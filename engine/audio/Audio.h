@@ -27,6 +27,8 @@ public:
     virtual void Play(int source, const AudioClip& clip) = 0;
     virtual void Stop(int source) = 0;
     virtual bool IsPlaying(int source) const = 0;
+    // Lets the backend's clock run on by real seconds; a sound device keeps its own time.
+    virtual void Advance(double /*seconds*/) {}
 };
 
 // One audio source: holds a clip and plays it. Playing again, or playing another clip, cuts the

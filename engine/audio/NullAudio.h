@@ -7,7 +7,8 @@
 namespace engine {
 
 // Plays nothing, but reads the clips (so a missing file fails as on a device) and records every
-// start and every cut, for tests and headless runs. Time passes only through Advance.
+// start and every cut, for tests and headless runs. Time passes only through Advance (the program
+// calls it every frame with the real time that passed).
 class NullAudio : public IAudioBackend {
 public:
     struct Event {
@@ -25,7 +26,7 @@ public:
     bool IsPlaying(int source) const override;
 
     // Lets clips run out: a clip stops playing once its length has passed.
-    void Advance(double seconds);
+    void Advance(double seconds) override;
     const std::vector<Event>& Events() const { return _events; }
     // Names of the clips started, in order.
     std::vector<std::string> Played() const;
