@@ -1,5 +1,5 @@
 #pragma once
-// The game's pictures, drawn by code: card faces (whole and in the parts a face style is made
+// The game's pictures, drawn by code: card faces (whole and in the pieces a face style is made
 // of), card backs, table backgrounds, face-style previews and calendar medals. No image files.
 
 #include "engine/render/Fonts.h"
@@ -22,7 +22,7 @@ inline constexpr int kBackStyles = 3;
 inline constexpr int kBackgroundStyles = 3;
 inline constexpr int kMedals = 4; // None, Bronze, Silver, Gold
 
-// One card-face style: the parts a card picture is composed of, and the 52 composed faces.
+// One card-face style: the pieces a card picture is composed of, and the 52 composed faces.
 // Suits: 0 diamonds, 1 hearts, 2 clubs, 3 spades; ranks 0 (ace) to 12 (king).
 struct CardFaceArt {
     std::string nameGroup;
