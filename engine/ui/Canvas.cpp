@@ -28,6 +28,16 @@ void Canvas::Awake() {
     ApplyScreen(input.ScreenWidth(), input.ScreenHeight());
 }
 
+void Canvas::OnEnable() {
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    ui.RegisterCanvas(*this);
+    _registeredWith = ObjectRef<UiSystem>(&ui);
+}
+
+void Canvas::OnDisable() {
+    if (UiSystem* ui = _registeredWith.Get()) ui->UnregisterCanvas(*this);
+}
+
 void Canvas::ApplyScreen(int screenWidth, int screenHeight) {
     if (!IsRootCanvas()) return;
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();

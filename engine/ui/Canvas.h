@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class UiSystem;
+
 // A canvas: a UI tree drawn over the screen. A root canvas (no canvas among its ancestors) spans
 // the whole screen; its rect transform is driven by the screen size and the scaler. Canvases draw
 // in ascending sortingOrder (then creation order); inside a canvas the hierarchy order is the draw
@@ -27,9 +29,12 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float _scaleFactor = 1;
+    ObjectRef<UiSystem> _registeredWith;
 };
 
 // Scales a root canvas with the screen: with ScaleWithScreenSize the canvas measures

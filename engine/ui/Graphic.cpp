@@ -36,8 +36,9 @@ void Image::AddLayoutInputs(LayoutInputs& in) const {
     in.AddFloat(_sprite->pixelsPerUnit);
 }
 
-UiMesh Image::BuildMesh(const Color& color) const {
-    Rect r = GetRectTransform().GetRect();
+UiMesh Image::BuildMesh(const Color& color) const { return BuildMesh(GetRectTransform().GetRect(), color); }
+
+UiMesh Image::BuildMesh(Rect r, const Color& color) const {
     if (preserveAspect && _sprite && _sprite->region.width > 0 && _sprite->region.height > 0 && r.width > 0 &&
         r.height > 0) {
         const float spriteRatio = _sprite->region.width / _sprite->region.height;
@@ -69,12 +70,13 @@ void Text::SetLineSpacing(float s) { if (s != _settings.lineSpacing) { _settings
 
 const TextMeasurer& Text::Measurer() const { return UiSystem::Of(GetEngine()).Measurer(); }
 
-const TextLayout& Text::Layout() const {
-    const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
+const TextLayout& Text::Layout() const { return Layout(RectTransform::Ensure(GetGameObject()).GetRect().Size()); }
+
+const TextLayout& Text::Layout(Vector2 size) const {
     const TextMeasurer& m = Measurer();
-    if (_dirty || _layoutSize != r.Size() || _layoutMeasurer != &m) {
-        _layout = LayoutText(m, _text, _settings, r.width, r.height);
-        _layoutSize = r.Size();
+    if (_dirty || _layoutSize != size || _layoutMeasurer != &m) {
+        _layout = LayoutText(m, _text, _settings, size.x, size.y);
+        _layoutSize = size;
         _layoutMeasurer = &m;
         _dirty = false;
         ++_layoutVersion;
@@ -83,13 +85,22 @@ const TextLayout& Text::Layout() const {
 }
 
 std::string Text::CacheKey(float pixelScale) const {
-    const Rect r = RectTransform::Ensure(GetGameObject()).GetRect();
+    return CacheKey(pixelScale, RectTransform::Ensure(GetGameObject()).GetRect().Size());
+}
+
+const std::string& Text::CacheKey(float pixelScale, Vector2 size) const {
+    if (_keyVersion == _contentVersion && _keySize == size && _keyScale == pixelScale) return _key;
+    _keyVersion = _contentVersion;
+    _keySize = size;
+    _keyScale = pixelScale;
+    const Rect r{0, 0, size.x, size.y};
     char buf[160];
     std::snprintf(buf, sizeof buf, "|%d|%d|%d|%d|%.3f|%.2fx%.2f|%.4f|", _settings.fontSize,
                   static_cast<int>(_settings.alignment), static_cast<int>(_settings.horizontalOverflow),
                   static_cast<int>(_settings.verticalOverflow), static_cast<double>(_settings.lineSpacing),
                   static_cast<double>(r.width), static_cast<double>(r.height), static_cast<double>(pixelScale));
-    return _settings.font + buf + _text;
+    _key = _settings.font + buf + _text;
+    return _key;
 }
 
 void Text::AddLayoutInputs(LayoutInputs& in) const {

@@ -60,6 +60,8 @@ public:
 
     // The mesh in local space; with preserveAspect the picture keeps the sprite's aspect, centred.
     UiMesh BuildMesh(const Color& color) const;
+    // The same for a known rectangle (the draw list has it at hand).
+    UiMesh BuildMesh(Rect rect, const Color& color) const;
 
     float MinWidth() const override { return 0; }
     float MinHeight() const override { return 0; }
@@ -97,9 +99,13 @@ public:
     // The lines laid out in the current rectangle, measured with the UI system's measurer. Cached:
     // recomputed only when the text, its settings, the rectangle's size or the measurer change.
     const TextLayout& Layout() const;
+    // The same for a known size of the rectangle (the draw list has it at hand).
+    const TextLayout& Layout(Vector2 rectSize) const;
     // Key of the rendered texture: equal keys give equal pictures (colour is applied by the
     // renderer as a tint and is not part of it). The pixel scale is the canvas scale factor.
+    // Kept until the text, its settings, its size or the scale change.
     std::string CacheKey(float pixelScale) const;
+    const std::string& CacheKey(float pixelScale, Vector2 rectSize) const;
     // Bumped whenever the laid-out lines change; renderers may compare it instead of the key.
     std::uint64_t LayoutVersion() const { Layout(); return _layoutVersion; }
 
@@ -129,6 +135,10 @@ private:
     mutable const TextMeasurer* _prefHeightMeasurer = nullptr;
     mutable float _prefHeightWidth = -1;
     mutable float _prefHeight = 0;
+    mutable std::string _key;
+    mutable std::uint64_t _keyVersion = 0;
+    mutable Vector2 _keySize{-1, -1};
+    mutable float _keyScale = -1;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 
 namespace engine {
 
@@ -46,10 +47,28 @@ void UiSystem::InputPhase() {
     es->Process(_input);
 }
 
+void UiSystem::RegisterCanvas(Canvas& canvas) {
+    for (const auto& ref : _canvases)
+        if (ref.Get() == &canvas) return;
+    _canvases.emplace_back(&canvas);
+}
+
+void UiSystem::UnregisterCanvas(const Canvas& canvas) {
+    _canvases.erase(std::remove_if(_canvases.begin(), _canvases.end(),
+                                   [&](const ObjectRef<Canvas>& r) { return !r.Get() || r.Get() == &canvas; }),
+                    _canvases.end());
+}
+
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : GetEngine().FindObjectsOfType<Canvas>())
-        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+    for (const auto& ref : _canvases) {
+        Canvas* c = ref.Get();
+        if (c && !c->IsDestroyed() && !c->GetGameObject().IsDestroyed() && c->IsActiveAndEnabled() && c->IsRootCanvas())
+            roots.push_back(c);
+    }
+    // Creation order is object id order; then ascending sorting order.
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->GetGameObject().Id() < b->GetGameObject().Id(); });
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return roots;
@@ -94,11 +113,34 @@ Rect ScreenBounds(const Matrix2D& m, const Rect& r) {
     return Rect::MinMax(x0, y0, x1, y1);
 }
 
-// Walks the active tree under a canvas in draw order; visit(object, graphic, world, localRect, state).
+template <typename T>
+T* FirstLive(const std::vector<T*>& list) {
+    for (T* c : list)
+        if (!c->IsDestroyed()) return c;
+    return nullptr;
+}
+
+void BuildParts(const GameObject& object, UiSystem::NodeParts& parts) {
+    for (const auto& component : object.Components()) {
+        Component* c = component.get();
+        if (auto* rt = dynamic_cast<RectTransform*>(c)) parts.rects.push_back(rt);
+        if (auto* g = dynamic_cast<CanvasGroup*>(c)) parts.groups.push_back(g);
+        if (auto* m = dynamic_cast<RectMask2D*>(c)) parts.masks.push_back(m);
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            auto kind = UiSystem::NodeParts::Kind::Other;
+            if (dynamic_cast<Image*>(g)) kind = UiSystem::NodeParts::Kind::Image;
+            else if (dynamic_cast<Text*>(g)) kind = UiSystem::NodeParts::Kind::Text;
+            parts.graphics.emplace_back(g, kind);
+        }
+    }
+}
+
+// Walks the active tree under a canvas in draw order; visit(object, graphic, kind, world, localRect, state).
 template <typename Visit>
-void Walk(GameObject& object, WalkState state, int& depth, const Visit& visit) {
+void Walk(UiSystem::PartsCache& cache, GameObject& object, WalkState state, int& depth, const Visit& visit) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
-    const RectTransform* rt = RectTransform::Of(&object);
+    const UiSystem::NodeParts& parts = cache.Get(object, BuildParts);
+    const RectTransform* rt = FirstLive(parts.rects);
     Matrix2D world = state.world;
     Rect local = state.parentRect;
     if (rt) {
@@ -107,8 +149,8 @@ void Walk(GameObject& object, WalkState state, int& depth, const Visit& visit) {
         world = state.world * Matrix2D::TRS(LocalPositionOf(m, state.parentRect), rt->LocalRotation(), rt->LocalScale());
     }
     bool stopGroups = false;
-    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (!g->Enabled()) continue;
+    for (CanvasGroup* g : parts.groups) {
+        if (g->IsDestroyed() || !g->Enabled()) continue;
         if (g->ignoreParentGroups && !stopGroups) {
             state.alpha = g->alpha;
             state.blocksRaycasts = g->blocksRaycasts;
@@ -118,27 +160,31 @@ void Walk(GameObject& object, WalkState state, int& depth, const Visit& visit) {
             state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
         }
     }
-    for (RectMask2D* mask : object.GetComponents<RectMask2D>()) {
-        if (!mask->Enabled()) continue;
+    for (RectMask2D* mask : parts.masks) {
+        if (mask->IsDestroyed() || !mask->Enabled()) continue;
         const Rect bounds = ScreenBounds(world, local);
         state.clip = state.clipped ? state.clip.Intersect(bounds) : bounds;
         state.clipped = true;
     }
-    for (Graphic* g : object.GetComponents<Graphic>()) {
-        if (!g->Enabled()) continue;
-        visit(object, *g, world, local, state, depth++);
+    for (const auto& [g, kind] : parts.graphics) {
+        if (g->IsDestroyed() || !g->Enabled()) continue;
+        visit(object, *g, kind, world, local, state, depth++);
     }
     state.world = world;
     state.parentRect = local;
-    for (GameObject* child : std::vector<GameObject*>(object.Children())) Walk(*child, state, depth, visit);
+    // Copied: a visit may change the hierarchy.
+    const auto& children = object.Children();
+    if (children.empty()) return;
+    for (GameObject* child : std::vector<GameObject*>(children)) Walk(cache, *child, state, depth, visit);
 }
 
 template <typename Visit>
-void WalkCanvas(Canvas& canvas, const Visit& visit) {
+void WalkCanvas(UiSystem::PartsCache& cache, Canvas& canvas, const Visit& visit) {
     int depth = 0;
     WalkState state;
     // A root canvas may sit under plain objects; start from their (identity) transform.
-    Walk(canvas.GetGameObject(), state, depth, visit);
+    Walk(cache, canvas.GetGameObject(), state, depth, visit);
+    cache.Sweep();
 }
 
 } // namespace
@@ -147,8 +193,8 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screen) const {
     std::vector<RaycastResult> hits;
     for (Canvas* canvas : RootCanvases()) {
         if (!canvas->raycasting) continue;
-        WalkCanvas(*canvas, [&](GameObject& object, Graphic& g, const Matrix2D& world, const Rect& local,
-                                const WalkState& st, int depth) {
+        WalkCanvas(_parts, *canvas, [&](GameObject& object, Graphic& g, NodeParts::Kind, const Matrix2D& world,
+                                        const Rect& local, const WalkState& st, int depth) {
             if (!g.raycastTarget || !st.blocksRaycasts) return;
             if (st.clipped && !st.clip.Contains(screen)) return;
             if (std::fabs(world.Determinant()) < 1e-12f) return;
@@ -175,8 +221,8 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
     const float screenHeight = static_cast<float>(_input.ScreenHeight());
     for (Canvas* canvas : RootCanvases()) {
         const float pixelScale = canvas->ScaleFactor();
-        WalkCanvas(*canvas, [&](GameObject& object, Graphic& g, const Matrix2D& world, const Rect& local,
-                                const WalkState& st, int) {
+        WalkCanvas(_parts, *canvas, [&](GameObject& object, Graphic& g, NodeParts::Kind kind, const Matrix2D& world,
+                                        const Rect& local, const WalkState& st, int) {
             Color color = g.GetColor() * g.TransitionTint();
             color.a *= st.alpha;
             if (color.a <= 0) return;
@@ -187,12 +233,14 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
                 item.clipped = true;
                 item.clipRect = {st.clip.x, screenHeight - st.clip.YMax(), st.clip.width, st.clip.height};
             }
-            if (auto* image = dynamic_cast<Image*>(&g)) {
+            if (kind == NodeParts::Kind::Image) {
+                const auto* image = static_cast<const Image*>(&g);
                 item.kind = UiDrawItem::Kind::Image;
                 if (image->GetSprite()) item.texture = image->GetSprite()->texture;
-                item.mesh = image->BuildMesh(color);
-            } else if (auto* text = dynamic_cast<Text*>(&g)) {
-                const TextLayout& layout = text->Layout();
+                item.mesh = image->BuildMesh(local, color);
+            } else if (kind == NodeParts::Kind::Text) {
+                const auto* text = static_cast<const Text*>(&g);
+                const TextLayout& layout = text->Layout(local.Size());
                 if (layout.lines.empty()) return;
                 // The box spans the rectangle and any line that overflows it.
                 float left = 0, right = local.width, top = 0, bottom = local.height;
@@ -213,7 +261,7 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
                 item.pixelScale = pixelScale;
                 item.font = text->Font();
                 item.fontSize = text->FontSize();
-                item.textKey = text->CacheKey(pixelScale);
+                item.textKey = text->CacheKey(pixelScale, local.Size());
                 const Vector2 lo{local.XMin() + left, local.YMax() - bottom};
                 const Vector2 hi{local.XMin() + right, local.YMax() - top};
                 item.mesh.AddQuad(lo, hi, {0, 1}, {1, 0}, color);

@@ -3,6 +3,7 @@
 // layout), pointer raycasts and the draw list for renderers. See engine/ui/Ui.h.
 
 #include "engine/core/Engine.h"
+#include "engine/ui/ComponentCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Layout.h"
@@ -16,6 +17,10 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask2D;
+class RectTransform;
 class Text;
 
 // One thing to draw, in draw order. Geometry is in window pixels (origin top-left, y down).
@@ -77,6 +82,20 @@ public:
     // fully transparent graphics are left out.
     std::vector<UiDrawItem> BuildDrawList() const;
 
+    // Canvases register while enabled (Canvas does it).
+    void RegisterCanvas(Canvas& canvas);
+    void UnregisterCanvas(const Canvas& canvas);
+
+    // The UI components of a node, as the tree walks see them.
+    struct NodeParts {
+        enum class Kind { Other, Image, Text };
+        std::vector<RectTransform*> rects;
+        std::vector<CanvasGroup*> groups;
+        std::vector<RectMask2D*> masks;
+        std::vector<std::pair<Graphic*, Kind>> graphics;
+    };
+    using PartsCache = ComponentCache<NodeParts>;
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -88,6 +107,8 @@ private:
     EventSystem* _eventSystem = nullptr;
     const TextMeasurer* _measurer = nullptr;
     LayoutRebuilder _layouts;
+    std::vector<ObjectRef<Canvas>> _canvases;
+    mutable PartsCache _parts;
     std::uint64_t _canvasState = 0;  // screen size and root canvas rect versions at the last update
     CallbackId _inputHook;
     CallbackId _renderHook;
