@@ -4,6 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+#include <map>
+
 namespace engine {
 
 namespace detail {
@@ -14,10 +17,46 @@ bool UsableHandler(const Component& c) { return !c.IsDestroyed() && c.IsActiveAn
 
 } // namespace detail
 
+namespace {
+
+// Enabled event systems by engine. Engines come and go in tests: dead entries are dropped.
+std::map<const Engine*, std::vector<ObjectRef<EventSystem>>>& EnabledSystems() {
+    static std::map<const Engine*, std::vector<ObjectRef<EventSystem>>> enabled;
+    return enabled;
+}
+
+void Prune(std::vector<ObjectRef<EventSystem>>& list, const EventSystem* also) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ObjectRef<EventSystem>& r) { return !r.Get() || r.Get() == also; }),
+               list.end());
+}
+
+} // namespace
+
+void EventSystem::OnEnable() {
+    auto& list = EnabledSystems()[&GetEngine()];
+    Prune(list, this);
+    list.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+    auto found = EnabledSystems().find(&GetEngine());
+    if (found == EnabledSystems().end()) return;
+    Prune(found->second, this);
+    if (found->second.empty()) EnabledSystems().erase(found);
+}
+
 EventSystem* EventSystem::Current(Engine& engine) {
-    for (EventSystem* es : engine.FindObjectsOfType<EventSystem>())
-        if (es->IsActiveAndEnabled()) return es;
-    return nullptr;
+    // The first in creation (object id) order, as a search of the loaded objects would find.
+    auto found = EnabledSystems().find(&engine);
+    if (found == EnabledSystems().end()) return nullptr;
+    EventSystem* best = nullptr;
+    for (const auto& ref : found->second) {
+        EventSystem* es = ref.Get();
+        if (!es || es->IsDestroyed() || es->GetGameObject().IsDestroyed() || !es->IsActiveAndEnabled()) continue;
+        if (!best || es->GetGameObject().Id() < best->GetGameObject().Id()) best = es;
+    }
+    return best;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {

@@ -105,6 +105,12 @@ public:
     // Delivers this frame's pointer events, scrolling, typed text and keys.
     void Process(const Input& input);
 
+protected:
+    // Enabled event systems are kept per engine, so that finding the current one is no search
+    // through every object each frame.
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     void OnPress(PointerEventData& e);
     void OnMove(PointerEventData& e);

@@ -350,20 +350,6 @@ void ForEachControllerPreOrder(GameObject& object, const F& f) {
 
 namespace {
 
-bool HasActiveGroup(const GameObject& object) {
-    for (const auto& component : object.Components())
-        if (dynamic_cast<const LayoutGroup*>(component.get()) && !component->IsDestroyed() &&
-            component->IsActiveAndEnabled())
-            return true;
-    return false;
-}
-
-GameObject& LayoutRootOf(const GameObject& node) {
-    GameObject* root = const_cast<GameObject*>(&node);
-    while (root->Parent() && HasActiveGroup(*root->Parent())) root = root->Parent();
-    return *root;
-}
-
 std::size_t Depth(const GameObject& object) {
     std::size_t depth = 0;
     for (const GameObject* o = object.Parent(); o; o = o->Parent()) ++depth;
@@ -388,13 +374,35 @@ void LayoutRebuilder::Unregister(const Component& controller) {
                        _controllers.end());
 }
 
+const LayoutRebuilder::Parts& LayoutRebuilder::PartsOf(const GameObject& object) {
+    return _parts.Get(object, [](const GameObject& o, Parts& parts) {
+        for (const auto& component : o.Components()) {
+            Component* c = component.get();
+            parts.push_back({c, dynamic_cast<const RectTransform*>(c), dynamic_cast<ILayoutElement*>(c),
+                             dynamic_cast<ILayoutController*>(c), dynamic_cast<const LayoutGroup*>(c) != nullptr});
+        }
+    });
+}
+
+bool LayoutRebuilder::HasActiveGroup(const GameObject& object) {
+    for (const Part& p : PartsOf(object))
+        if (p.group && !p.component->IsDestroyed() && p.component->IsActiveAndEnabled()) return true;
+    return false;
+}
+
+GameObject& LayoutRebuilder::LayoutRootOf(const GameObject& node) {
+    GameObject* root = const_cast<GameObject*>(&node);
+    while (root->Parent() && HasActiveGroup(*root->Parent())) root = root->Parent();
+    return *root;
+}
+
 void LayoutRebuilder::Mark(const GameObject& node) { _marked.push_back(LayoutRootOf(node).Id()); }
 
 // The fingerprint of the layout under root: the root's rectangle, then for every node taking part
 // (the root and, recursively, the children of nodes with an active group) its activity, rect
 // values and the inputs of its components. With nodes, also lists the active nodes in pre-order
 // with their elements and controllers.
-std::uint64_t LayoutRebuilder::Collect(GameObject& root, std::vector<Node>* nodes) const {
+std::uint64_t LayoutRebuilder::Collect(GameObject& root, std::vector<Node>* nodes) {
     LayoutInputs in;
     if (const RectTransform* rt = RectTransform::Of(&root)) in.AddVector(rt->GetRect().Size());
     std::vector<GameObject*> stack{&root};
@@ -407,13 +415,13 @@ std::uint64_t LayoutRebuilder::Collect(GameObject& root, std::vector<Node>* node
         if (!active) continue;
         Node node{object, {}, {}};
         bool group = false;
-        for (const auto& component : object->Components()) {
-            Component* c = component.get();
+        for (const Part& p : PartsOf(*object)) {
+            Component* c = p.component;
             const bool usable = !c->IsDestroyed() && c->IsActiveAndEnabled();
             in.AddPointer(c);
             in.Add(usable);
             if (!usable) continue;
-            if (const auto* rt = dynamic_cast<const RectTransform*>(c)) {
+            if (const RectTransform* rt = p.rect) {
                 in.AddVector(rt->AnchorMin());
                 in.AddVector(rt->AnchorMax());
                 in.AddVector(rt->Pivot());
@@ -421,16 +429,14 @@ std::uint64_t LayoutRebuilder::Collect(GameObject& root, std::vector<Node>* node
                 in.AddVector(rt->LocalScale());
                 continue;
             }
-            auto* element = dynamic_cast<ILayoutElement*>(c);
-            auto* controller = dynamic_cast<ILayoutController*>(c);
-            if (element) {
-                element->AddLayoutInputs(in);
-                if (nodes) node.elements.push_back(element);
-            } else if (controller) {
-                controller->AddLayoutInputs(in);
+            if (p.element) {
+                p.element->AddLayoutInputs(in);
+                if (nodes) node.elements.push_back(p.element);
+            } else if (p.controller) {
+                p.controller->AddLayoutInputs(in);
             }
-            if (controller && nodes) node.controllers.push_back(controller);
-            if (dynamic_cast<const LayoutGroup*>(c)) group = true;
+            if (p.controller && nodes) node.controllers.push_back(p.controller);
+            if (p.group) group = true;
         }
         if (nodes) {
             std::stable_partition(node.controllers.begin(), node.controllers.end(),
@@ -488,6 +494,7 @@ void LayoutRebuilder::Update() {
         _roots[root->Id()] = {Collect(*root, nullptr), _updates};
     }
     for (auto it = _roots.begin(); it != _roots.end();) it = it->second.frame == _updates ? std::next(it) : _roots.erase(it);
+    _parts.Sweep();
     _marked.clear();
     _all = false;
 }

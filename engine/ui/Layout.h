@@ -14,6 +14,7 @@
 // stays where the animation put it until the layout itself changes.
 
 #include "engine/core/Object.h"
+#include "engine/ui/ComponentCache.h"
 #include "engine/ui/LayoutMath.h"
 #include "engine/ui/RectTransform.h"
 
@@ -104,7 +105,18 @@ private:
         std::uint64_t inputs = 0;
         std::uint64_t frame = 0;
     };
-    std::uint64_t Collect(GameObject& root, std::vector<Node>* nodes) const;
+    struct Part {
+        Component* component;
+        const RectTransform* rect;
+        ILayoutElement* element;
+        ILayoutController* controller;
+        bool group;
+    };
+    using Parts = std::vector<Part>;
+    const Parts& PartsOf(const GameObject& object);
+    bool HasActiveGroup(const GameObject& object);
+    GameObject& LayoutRootOf(const GameObject& node);
+    std::uint64_t Collect(GameObject& root, std::vector<Node>* nodes);
 
     std::vector<ObjectRef<Component>> _controllers;
     std::unordered_map<std::uint64_t, RootState> _roots;  // by root object id
@@ -113,6 +125,7 @@ private:
     std::uint64_t _rebuilds = 0;
     std::uint64_t _updates = 0;
     std::vector<Node> _scratch;
+    ComponentCache<Parts> _parts;
 };
 
 // Overrides the sizes of its object for the group above it (priority 1), or takes it out of the

@@ -7,6 +7,9 @@ namespace engine {
 void UiMesh::AddQuad(Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, const Color& c) {
     if (hi.x - lo.x == 0 || hi.y - lo.y == 0) return;
     const int base = static_cast<int>(vertices.size());
+    // Most meshes are one quad: allocate for it once instead of growing 1, 2, 4.
+    if (vertices.capacity() < vertices.size() + 4) vertices.reserve(vertices.size() + 4 > 4 ? vertices.size() * 2 + 4 : 4);
+    if (indices.capacity() < indices.size() + 6) indices.reserve(indices.size() + 6 > 6 ? indices.size() * 2 + 6 : 6);
     vertices.push_back({{lo.x, lo.y}, c, {uvLo.x, uvLo.y}});
     vertices.push_back({{lo.x, hi.y}, c, {uvLo.x, uvHi.y}});
     vertices.push_back({{hi.x, hi.y}, c, {uvHi.x, uvHi.y}});

@@ -218,6 +218,7 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screen) const {
 
 std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
     std::vector<UiDrawItem> items;
+    items.reserve(_lastDrawCount);
     const float screenHeight = static_cast<float>(_input.ScreenHeight());
     for (Canvas* canvas : RootCanvases()) {
         const float pixelScale = canvas->ScaleFactor();
@@ -272,6 +273,7 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
             items.push_back(std::move(item));
         });
     }
+    _lastDrawCount = items.size();
     return items;
 }
 

@@ -109,6 +109,7 @@ private:
     LayoutRebuilder _layouts;
     std::vector<ObjectRef<Canvas>> _canvases;
     mutable PartsCache _parts;
+    mutable std::size_t _lastDrawCount = 0;  // the draw list is reserved at the last frame's size
     std::uint64_t _canvasState = 0;  // screen size and root canvas rect versions at the last update
     CallbackId _inputHook;
     CallbackId _renderHook;
