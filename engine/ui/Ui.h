@@ -30,7 +30,8 @@
 //
 // Layout (Layout.h)
 //   LayoutElement (min / preferred / flexible, ignoreLayout), HorizontalLayoutGroup,
-//   VerticalLayoutGroup, GridLayoutGroup, ContentSizeFitter; run every frame by UpdateCanvases.
+//   VerticalLayoutGroup, GridLayoutGroup, ContentSizeFitter; UpdateCanvases lays out again only
+//   the layout roots whose inputs changed (MarkLayoutForRebuild for what it cannot see).
 //
 // Input (Input.h, EventSystem.h)
 //   UiSystem::Of(engine).GetInput(): producers push pointer, key, text, scroll and resize events in
