@@ -16,9 +16,19 @@ inline bool RedOf(int c) { return c < 26; }
 constexpr int kMaxPile = 20;  // six face-down cards and a run of thirteen fit
 constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
-constexpr uint64_t kFirstAttemptNodes = 20'000;
-constexpr int kRestartNoise = 30;
+constexpr uint64_t kRestartUnitNodes = 5'000;
+constexpr int kRestartNoise = 50;
 constexpr size_t kMaxPath = 1500;  // applied moves, automatic ones included
+
+// The i-th term (from 1) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ...
+uint64_t Luby(uint64_t i) {
+    for (;;) {
+        int k = 1;
+        while ((uint64_t{1} << k) - 1 < i) ++k;
+        if (i == (uint64_t{1} << k) - 1) return uint64_t{1} << (k - 1);
+        i -= (uint64_t{1} << (k - 1)) - 1;
+    }
+}
 
 uint64_t SplitMix(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ull);
@@ -705,17 +715,18 @@ SolveResult Solver::Solve(const Deal& deal) {
     s.depthCut = false;
     SolveResult result;
     // A depth-first search that took a wrong turn early can spend its whole budget below it, so
-    // the search restarts with growing node limits and shuffled priorities among near-equal
-    // moves; the first attempt follows the priorities exactly. Positions an attempt searched to
-    // the end stay known as lost; the ones it was cut off in are searched again. An attempt that
-    // ends without hitting its limit has searched every position: the deal is lost.
+    // the search restarts with node limits in the Luby sequence (many short attempts, now and
+    // then a long one) and shuffled priorities among near-equal moves; the first attempt follows
+    // the priorities exactly. Positions an attempt searched to the end stay known as lost; the
+    // ones it was cut off in are searched again. An attempt that ends without hitting its limit
+    // has searched every position: the deal is lost.
     bool solved = false;
     s.noiseState = 0x243F6A8885A308D3ull;
     for (int attempt = 0;; ++attempt) {
         s.Init(deal);
         s.aborted = false;
         s.attemptStart = s.nodes;
-        s.attemptLimit = kFirstAttemptNodes << std::min(attempt, 20);
+        s.attemptLimit = kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
         s.noise = attempt == 0 ? 0 : kRestartNoise;
         solved = s.Search();
         if (solved || !s.aborted || s.stopAll) break;
