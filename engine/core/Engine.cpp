@@ -139,12 +139,33 @@ long Engine::Run(const RunOptions& options) {
 }
 
 void Engine::RunStarts() {
+    std::erase(_startPending, nullptr);
+    if (_startPending.empty()) return;
+    // Only components queued before this pass can be due (one enabled now waits for the next frame);
+    // they start in creation order, whatever order they were enabled in.
+    auto byOrder = [](const Component* a, const Component* b) { return a->_order < b->_order; };
+    if (!std::is_sorted(_startPending.begin(), _startPending.end(), byOrder))
+        std::sort(_startPending.begin(), _startPending.end(), byOrder);
     const std::uint64_t frame = _clock.FrameCount();
-    ForEachComponent([&](Component* c) {
-        if (c->_started || !c->_enableDelivered || c->_startFrame > frame || !c->IsActiveAndEnabled()) return;
+    const std::size_t count = _startPending.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _startPending[i];
+        if (!c || c->_started || !c->_enableDelivered || c->_startFrame > frame || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
         Call(c, "Start", [c] { c->Start(); });
+    }
+    // Started ones leave the list; disabled ones stay until they start or go.
+    std::erase_if(_startPending, [](Component* c) {
+        if (c && !c->_started) return false;
+        if (c) c->_startQueued = false;
+        return true;
     });
+}
+
+void Engine::ForgetPendingStart(Component* c) {
+    if (!c->_startQueued) return;
+    c->_startQueued = false;
+    std::replace(_startPending.begin(), _startPending.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Engine::AddInputBackend(InputBackend* backend) {
@@ -188,6 +209,7 @@ int Engine::SlotOf(const GameObject* object) const {
 }
 
 void Engine::Register(Component* component) {
+    component->_order = _nextComponentOrder++;
     _componentSlots[component] = _components.size();
     _components.push_back(component);
 }
@@ -199,7 +221,11 @@ void Engine::Activate(Component* c) {
     }
     if (c->_enabled && !c->_enableDelivered && !c->_destroyRequested && c->_gameObject->ActiveInHierarchy()) {
         c->_enableDelivered = true;
-        if (!c->_started && c->_startFrame == 0) c->_startFrame = _clock.FrameCount() + 1;
+        if (!c->_started && c->_startFrame == 0) {
+            c->_startFrame = _clock.FrameCount() + 1;
+            c->_startQueued = true;
+            _startPending.push_back(c);
+        }
         Call(c, "OnEnable", [c] { c->OnEnable(); });
     }
 }
@@ -221,8 +247,9 @@ void Engine::HierarchyActiveChanged(GameObject* object, bool active) {
         for (auto it = current->_children.rbegin(); it != current->_children.rend(); ++it)
             if ((*it)->_activeSelf) stack.push_back(*it);
     }
+    std::vector<Component*> components;  // each object's list as it was when its turn came
     for (GameObject* current : affected) {
-        std::vector<Component*> components;
+        components.clear();
         for (auto& c : current->_components) components.push_back(c.get());
         for (Component* c : components) {
             if (c->_destroyRequested) continue;
@@ -266,6 +293,7 @@ void Engine::DestroyComponentNow(Component* c) {
     Deactivate(c);
     _routines.StopAll(c);
     if (c->_awakened) Call(c, "OnDestroy", [c] { c->OnDestroy(); });
+    ForgetPendingStart(c);
     if (auto slot = _componentSlots.find(c); slot != _componentSlots.end()) {
         _components[slot->second] = nullptr;
         _componentSlots.erase(slot);
@@ -300,11 +328,13 @@ void Engine::DestroyNow(GameObject* object) {
     // Children first, so no parent is freed while a child still points at it.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
-        for (auto& c : o->_components)
+        for (auto& c : o->_components) {
+            ForgetPendingStart(c.get());
             if (auto slot = _componentSlots.find(c.get()); slot != _componentSlots.end()) {
                 _components[slot->second] = nullptr;
                 _componentSlots.erase(slot);
             }
+        }
         _objects.erase(o->_id);
     }
 }
@@ -400,6 +430,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
     }
     GameObject* object = CreateObject(std::string(templateName), parent);
     object->_activeSelf = false;  // built complete before any of its components wakes up
+    object->RefreshActiveInHierarchy();
     try {
         (*builder)(*object);
     } catch (const std::exception& error) {

@@ -200,6 +200,7 @@ private:
     void Compact();
     void DoLoadScene(int index);
     void RunStarts();
+    void ForgetPendingStart(Component* component);
     template <typename F>
     void ForEachComponent(F&& f);
     template <typename F>
@@ -217,6 +218,8 @@ private:
     std::uint64_t _nextObjectId = 1;
     std::vector<Component*> _components;  // creation order; null where destroyed
     std::unordered_map<const Component*, std::size_t> _componentSlots;
+    std::uint64_t _nextComponentOrder = 1;
+    std::vector<Component*> _startPending;  // enabled once, Start not run yet; null where destroyed
     std::vector<GameObject*> _pendingObjectDestroys;
     std::vector<Component*> _pendingComponentDestroys;
 

@@ -18,10 +18,6 @@ void Component::SetEnabled(bool enabled) {
         GetEngine().Deactivate(this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return _enabled && !_destroyRequested && _gameObject->ActiveInHierarchy();
-}
-
 RoutineHandle Component::StartRoutine(Routine routine) { return GetEngine().StartRoutine(std::move(routine), this); }
 
 bool Component::StopRoutine(RoutineHandle handle) { return GetEngine().StopRoutine(handle); }
@@ -33,16 +29,20 @@ GameObject::GameObject(Engine& engine, std::uint64_t id, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* object = this; object; object = object->_parent)
-        if (!object->_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool active = _activeSelf && (!_parent || _parent->_activeInHierarchy);
+    // Below an inactive object nothing changes when it stays inactive; the early out keeps a toggle
+    // of a subtree root proportional to the part that actually flips.
+    _activeInHierarchy = active;
+    for (GameObject* child : _children)
+        if (child->_activeInHierarchy != (active && child->_activeSelf)) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     bool before = ActiveInHierarchy();
     _activeSelf = active;
+    RefreshActiveInHierarchy();
     bool after = ActiveInHierarchy();
     if (before != after && !_destroyRequested) _engine.HierarchyActiveChanged(this, after);
 }
@@ -72,6 +72,7 @@ void GameObject::SetParent(GameObject* parent) {
         parent->_children.push_back(this);
     else
         _sceneSlot = slot;  // a new root stays in the scene it was in
+    RefreshActiveInHierarchy();
     bool after = ActiveInHierarchy();
     if (before != after && !_destroyRequested) _engine.HierarchyActiveChanged(this, after);
 }

@@ -89,7 +89,9 @@ private:
     bool _enableDelivered = false;  // OnEnable ran and OnDisable did not yet
     bool _started = false;
     bool _destroyRequested = false;
+    bool _startQueued = false;      // in the engine's list of components waiting for Start
     std::uint64_t _startFrame = 0;  // Start may run from this frame on
+    std::uint64_t _order = 0;       // creation order, for Start in the order components were made
     std::shared_ptr<const void> _life = std::make_shared<char>(0);
 };
 
@@ -108,7 +110,7 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
 
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
     bool IsDestroyed() const { return _destroyRequested; }
 
@@ -147,12 +149,14 @@ private:
 
     Component* AttachComponent(std::unique_ptr<Component> component);
     void SetActiveInternal(bool active);
+    void RefreshActiveInHierarchy();  // recomputes the cached flag for this subtree
     void CollectSubtree(std::vector<GameObject*>& out);
 
     Engine& _engine;
     std::uint64_t _id;
     std::string _name;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;  // cached: own flag and every ancestor's; kept by SetActive / SetParent
     bool _destroyRequested = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
@@ -160,6 +164,11 @@ private:
     int _sceneSlot = 0;  // for roots: the scene load it belongs to, or the persistent slot
     std::shared_ptr<const void> _life = std::make_shared<char>(0);
 };
+
+// Inline: the frame loop asks this of every component in every phase.
+inline bool Component::IsActiveAndEnabled() const {
+    return _enabled && !_destroyRequested && _gameObject->ActiveInHierarchy();
+}
 
 template <typename T>
 T* Component::GetComponent() const {

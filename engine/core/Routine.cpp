@@ -125,9 +125,14 @@ bool RoutineRunner::Stop(RoutineHandle handle) {
 }
 
 void RoutineRunner::StopAll(const void* host) {
+    bool any = false;
     for (auto& entry : _entries)
-        if (entry->host == host) MarkStopped(*entry);
-    if (_tickDepth == 0) Cleanup();
+        if (entry->host == host) {
+            MarkStopped(*entry);
+            any = true;
+        }
+    // Deactivating a subtree asks this of every component; most host nothing.
+    if (any && _tickDepth == 0) Cleanup();
 }
 
 void RoutineRunner::Tick() {
