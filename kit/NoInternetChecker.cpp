@@ -15,6 +15,7 @@
 namespace kit {
 namespace {
 
+
 void Console(const std::string& line) { engine::Log::Info(line); }
 
 engine::RectTransform& Stretch(engine::GameObject& object) {
@@ -198,6 +199,57 @@ void NoInternetChecker::SetConnectionStatus(bool isOnline, const std::string& re
     Console("[NoInternetChecker] " + reason + " | state -> " + (isOnline ? "ONLINE" : "OFFLINE"));
 }
 
+namespace {
+
+// What one probe found.
+struct ProbeOutcome {
+    engine::HttpResponse response;
+    int pingMs = -1;  // the ping's time, or -1 when it failed or ran out of time
+};
+
+// One HTTP probe. The request's completion may come after this routine was stopped, so it
+// writes into a state it shares; the caller's outcome is only written while the routine runs.
+engine::Routine RunHttpProbe(const std::string* url, ProbeOutcome* outcome) {
+    struct Pending {
+        bool done = false;
+        engine::HttpResponse response;
+    };
+    auto pending = std::make_shared<Pending>();
+    engine::HttpClient* client = engine::HttpClient::Shared();
+    if (!client) {
+        outcome->response.error = "no HTTP client";
+        co_return;
+    }
+    engine::HttpRequest request;
+    request.method = url->find("/cdn-cgi/trace") != std::string::npos ? engine::HttpMethod::Get
+                                                                        : engine::HttpMethod::Head;
+    request.url = *url;
+    // A redirect is itself an answer (a captive portal's, say): it counts and is not chased.
+    request.maxRedirects = 0;
+    request.connectTimeout = std::chrono::milliseconds(static_cast<int>(NoInternetChecker::FAILURE_INTERVAL * 1000));
+    request.timeout = std::chrono::milliseconds(static_cast<int>(NoInternetChecker::FAILURE_INTERVAL * 1000));
+    client->Send(request, [pending](engine::HttpResponse response) {
+        pending->response = std::move(response);
+        pending->done = true;
+    });
+    Pending* state = pending.get();
+    engine::WaitUntil answered([state] { return state->done; });
+    co_await std::move(answered);
+    outcome->response = std::move(pending->response);
+}
+
+// One ping, given FAILURE_INTERVAL seconds of real time.
+engine::Routine RunPing(const std::string* address, ProbeOutcome* outcome) {
+    auto ping = std::make_shared<engine::Ping>(*address);
+    engine::Ping* p = ping.get();
+    const double start = RealNow();
+    engine::WaitUntil pinged([p, start] { return p->IsDone() || RealNow() - start >= NoInternetChecker::FAILURE_INTERVAL; });
+    co_await std::move(pinged);
+    if (ping->IsDone() && ping->Time() >= 0) outcome->pingMs = ping->Time();
+}
+
+}  // namespace
+
 engine::Routine NoInternetChecker::CheckInternetOnce() {
     if (_isChecking) co_return;
     _isChecking = true;
@@ -213,51 +265,32 @@ engine::Routine NoInternetChecker::CheckInternetOnce() {
         co_return;
     }
 
-    for (const std::string& url : HttpProbeUrls()) {
-        struct Outcome {
-            bool done = false;
-            engine::HttpResponse response;
-        };
-        auto outcome = std::make_shared<Outcome>();
-        engine::HttpClient* client = engine::HttpClient::Shared();
-        if (client) {
-            engine::HttpRequest request;
-            request.method = url.find("/cdn-cgi/trace") != std::string::npos ? engine::HttpMethod::Get
-                                                                               : engine::HttpMethod::Head;
-            request.url = url;
-            // A redirect is itself an answer (a captive portal's, say): it counts and is not chased.
-            request.maxRedirects = 0;
-            request.connectTimeout = std::chrono::milliseconds(static_cast<int>(FAILURE_INTERVAL * 1000));
-            request.timeout = std::chrono::milliseconds(static_cast<int>(FAILURE_INTERVAL * 1000));
-            client->Send(request, [outcome](engine::HttpResponse response) {
-                outcome->response = std::move(response);
-                outcome->done = true;
-            });
-            // Named waits: g++ 12 destroys the temporaries of a co_await operand twice.
-            engine::WaitUntil answered([outcome] { return outcome->done; });
-            co_await std::move(answered);
-        } else {
-            outcome->response.error = "no HTTP client";
-        }
+    // Everything that lives across a wait is declared at the routine's own scope and each probe
+    // runs as a nested routine taking plain pointers: with the probe state scoped inside the loops,
+    // g++ 12's coroutine code freed it twice (found by AddressSanitizer).
+    const std::vector<std::string> urls = HttpProbeUrls();
+    const std::vector<std::string> hosts = IcmpHosts();
+    ProbeOutcome outcome;
+    for (const std::string& url : urls) {
+        outcome = ProbeOutcome{};
+        co_await RunHttpProbe(&url, &outcome);
         if (gone()) co_return;
-        const long status = outcome->response.status;
-        if (outcome->response.Ok() || status == 204 || (status >= 200 && status <= 399)) {
+        const long status = outcome.response.status;
+        if (outcome.response.Ok() || status == 204 || (status >= 200 && status <= 399)) {
             SetConnectionStatus(true, "[NoInternetChecker] HTTP OK: " + url + " (" + std::to_string(status) + ")");
             _isChecking = false;
             co_return;
         }
         Console("[NoInternetChecker] HTTP FAILED: " + url + " (" + std::to_string(status) + ") " +
-                outcome->response.error);
+                outcome.response.error);
     }
 
-    for (const std::string& address : IcmpHosts()) {
-        auto ping = std::make_shared<engine::Ping>(address);
-        const double start = RealNow();
-        engine::WaitUntil pinged([ping, start] { return ping->IsDone() || RealNow() - start >= FAILURE_INTERVAL; });
-        co_await std::move(pinged);
+    for (const std::string& address : hosts) {
+        outcome = ProbeOutcome{};
+        co_await RunPing(&address, &outcome);
         if (gone()) co_return;
-        if (ping->IsDone() && ping->Time() >= 0) {
-            SetConnectionStatus(true, "[NoInternetChecker] PING OK: " + address + " (" + std::to_string(ping->Time()) +
+        if (outcome.pingMs >= 0) {
+            SetConnectionStatus(true, "[NoInternetChecker] PING OK: " + address + " (" + std::to_string(outcome.pingMs) +
                                           " ms)");
             _isChecking = false;
             co_return;
