@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Usage: scripts/test.sh [preset]   (default: dev)
+# Sets up, builds and runs every test. Usage: scripts/test.sh [preset]   (default: dev; also ci, asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
