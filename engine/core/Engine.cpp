@@ -81,14 +81,14 @@ void Engine::Step(double realDeltaSeconds) {
     for (int i = 0; i < fixedSteps; ++i) {
         _clock.BeginFixedStep();
         ForEachComponent([&](Component* c) {
-            if (c->_started && c->IsActiveAndEnabled()) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+            if (!c->_noFixedUpdate && c->_started && c->IsActiveAndEnabled()) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
         });
         _hooks[FramePhase::FixedStep]->Raise();
         _clock.EndFixedStep();
     }
 
     ForEachComponent([&](Component* c) {
-        if (c->_started && c->IsActiveAndEnabled()) Call(c, "Update", [c] { c->Update(); });
+        if (!c->_noUpdate && c->_started && c->IsActiveAndEnabled()) Call(c, "Update", [c] { c->Update(); });
     });
     _hooks[FramePhase::Update]->Raise();
 
@@ -96,7 +96,7 @@ void Engine::Step(double realDeltaSeconds) {
     _hooks[FramePhase::AfterRoutines]->Raise();
 
     ForEachComponent([&](Component* c) {
-        if (c->_started && c->IsActiveAndEnabled()) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
+        if (!c->_noLateUpdate && c->_started && c->IsActiveAndEnabled()) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
     });
     _hooks[FramePhase::LateUpdate]->Raise();
 

@@ -92,6 +92,10 @@ private:
     bool _startQueued = false;      // in the engine's list of components waiting for Start
     std::uint64_t _startFrame = 0;  // Start may run from this frame on
     std::uint64_t _order = 0;       // creation order, for Start in the order components were made
+    // Per-frame hooks the component's type surely leaves as they are here; the frame loop skips them.
+    bool _noFixedUpdate = false;
+    bool _noUpdate = false;
+    bool _noLateUpdate = false;
     std::shared_ptr<const void> _life = std::make_shared<char>(0);
 };
 
@@ -180,6 +184,12 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    // &T::Update names Component::Update only when no class down to T declares one; when it is not
+    // accessible from here the hook is kept.
+    using Hook = void (Component::*)();
+    if constexpr (requires { &T::FixedUpdate; }) raw->_noFixedUpdate = std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+    if constexpr (requires { &T::Update; }) raw->_noUpdate = std::is_same_v<decltype(&T::Update), Hook>;
+    if constexpr (requires { &T::LateUpdate; }) raw->_noLateUpdate = std::is_same_v<decltype(&T::LateUpdate), Hook>;
     AttachComponent(std::move(component));
     return raw;
 }

@@ -114,4 +114,45 @@ TEST_F(HierarchyStateTest, StartRunsInCreationOrderOnceAndNeverForTheDestroyed) 
     EXPECT_EQ(Take(), (Trace{"first:disable", "first:enable", "first:update", "second:update", "late:update"}));
 }
 
+// The loop skips hooks a component's type does not override; each of these does override, one way
+// or another, and must be called.
+class UpdatesPublicly : public engine::Component {
+public:
+    explicit UpdatesPublicly(Trace& trace) : trace(trace) {}
+    void Update() override { trace.push_back("base:update"); }
+    Trace& trace;
+};
+class InheritsUpdate : public UpdatesPublicly {
+public:
+    using UpdatesPublicly::UpdatesPublicly;
+};
+class UpdatesPrivately : public engine::Component {
+public:
+    explicit UpdatesPrivately(Trace& trace) : _trace(trace) {}
+
+private:
+    void Update() override { _trace.push_back("private:update"); }
+    void FixedUpdate() override { _trace.push_back("private:fixed"); }
+    Trace& _trace;
+};
+class LateOnly : public engine::Component {
+public:
+    explicit LateOnly(Trace& trace) : _trace(trace) {}
+    void Update(int) {}  // hides, does not override
+    void LateUpdate() override { _trace.push_back("late:late"); }
+
+private:
+    Trace& _trace;
+};
+
+TEST_F(HierarchyStateTest, OverriddenFrameHooksRunHoweverTheyAreDeclared) {
+    auto* o = engine.CreateObject("o");
+    o->AddComponent<InheritsUpdate>(trace);
+    o->AddComponent<UpdatesPrivately>(trace);
+    o->AddComponent<LateOnly>(trace);
+    engine.GetClock().SetFixedDeltaTime(0.1);
+    engine.Step(0.1);
+    EXPECT_EQ(Take(), (Trace{"private:fixed", "base:update", "private:update", "late:late"}));
+}
+
 }  // namespace
