@@ -1,5 +1,5 @@
 // The scenes in build order. Build index 0 is the first scene (its loader loads build index 1);
-// the objects of each scene are added here by the parts that own them.
+// the objects of each scene are added here by the folders that own them.
 
 #include "app/App.h"
 

@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
     auto canonicalRoot = std::filesystem::weakly_canonical(root, ec);
     if (ec) return fail("data folder not available");
     auto absolute = path.is_absolute() ? path : canonicalRoot / path;
-    // Resolves every link along the part that exists, the file itself included.
+    // Resolves every link along the portion that exists, the file itself included.
     auto canonical = std::filesystem::weakly_canonical(absolute, ec);
     if (ec) return fail("path cannot be resolved: " + path.string());
     if (!IsInside(canonicalRoot, canonical) || canonical == canonicalRoot)

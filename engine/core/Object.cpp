@@ -32,7 +32,7 @@ GameObject::~GameObject() = default;
 void GameObject::RefreshActiveInHierarchy() {
     const bool active = _activeSelf && (!_parent || _parent->_activeInHierarchy);
     // Below an inactive object nothing changes when it stays inactive; the early out keeps a toggle
-    // of a subtree root proportional to the part that actually flips.
+    // of a subtree root proportional to the subtree that actually flips.
     _activeInHierarchy = active;
     for (GameObject* child : _children)
         if (child->_activeInHierarchy != (active && child->_activeSelf)) child->RefreshActiveInHierarchy();

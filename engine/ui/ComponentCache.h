@@ -16,7 +16,7 @@ namespace engine {
 template <typename Parts>
 class ComponentCache {
 public:
-    // The parts of an object; build(object, parts) fills them when the components changed.
+    // The components of an object, by kind; build(object, parts) fills them when the components changed.
     // Enabled and destroyed states are not cached: callers check them.
     template <typename Build>
     const Parts& Get(const GameObject& object, const Build& build) {
