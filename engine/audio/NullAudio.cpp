@@ -6,13 +6,13 @@ namespace engine {
 
 std::optional<AudioClip> NullAudio::LoadClip(const std::string& name, const std::filesystem::path& file) {
     // SDL's WAV reader needs no audio device; it gives the length without playing anything.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) return std::nullopt;
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) return std::nullopt;
     SDL_FreeWAV(buffer);
-    int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    double seconds = bytesPerFrame > 0 && spec.freq > 0 ? double(length) / (double(bytesPerFrame) * spec.freq) : 0.0;
+    int bytesPerFrame = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    double seconds = bytesPerFrame > 0 && wav.freq > 0 ? double(length) / (double(bytesPerFrame) * wav.freq) : 0.0;
     return AudioClip{name, _nextClip++, seconds};
 }
 
