@@ -22,6 +22,21 @@
 
 namespace nettest {
 
+// A TCP socket bound to 127.0.0.1 on a port the kernel picks, listening with `backlog` when it is
+// not negative. Returns the socket; `port` gets the port and `address` the bound address.
+inline int BindLoopback(int backlog, int& port, sockaddr_in& address) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (backlog >= 0) listen(fd, backlog);
+    socklen_t len = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // Stands in for the main-thread queue: the worker posts, the test pumps.
 class CompletionQueue {
 public:
@@ -121,15 +136,8 @@ class RawTcpServer {
 public:
     enum class Mode { CloseAtOnce, Hang };
     explicit RawTcpServer(Mode mode) : _mode(mode) {
-        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(_fd, 16);
-        socklen_t len = sizeof a;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        _port = ntohs(a.sin_port);
+        _fd = BindLoopback(16, _port, a);
         if (pipe(_wake) != 0) _wake[0] = _wake[1] = -1;
         _thread = std::thread([this] { Loop(); });
     }
@@ -183,15 +191,8 @@ private:
 class UnansweredPort {
 public:
     UnansweredPort() {
-        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(_fd, 0);
-        socklen_t len = sizeof a;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        _port = ntohs(a.sin_port);
+        _fd = BindLoopback(0, _port, a);
         _filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         connect(_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
@@ -210,15 +211,10 @@ private:
 
 // A port with nothing listening (bound, then closed): connections are refused.
 inline int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    close(BindLoopback(-1, port, a));
+    return port;
 }
 
 } // namespace nettest
