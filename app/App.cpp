@@ -18,8 +18,10 @@ namespace app {
 namespace {
 std::atomic<bool> g_stopRequested{false};
 
-extern "C" void RequestStop(int) { g_stopRequested = true; }
-}  // namespace
+extern "C" void RequestStop(int) {
+    g_stopRequested = true;
+}
+} // namespace
 
 const std::vector<std::string>& RequiredAssets() {
     static const std::vector<std::string> assets{"Configs"};
@@ -78,8 +80,10 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
                    [&engine] { engine::Audio::Default().Backend().Advance(engine.GetClock().UnscaledDeltaTime()); });
 
     RegisterScenes(engine);
-    if (options.demo) engine.LoadScene(demo::AddDemoScene(engine));
-    else engine.LoadScene(0);
+    if (options.demo)
+        engine.LoadScene(demo::AddDemoScene(engine));
+    else
+        engine.LoadScene(0);
 
     engine::RunOptions run;
     run.maxFrames = options.frames;
@@ -102,4 +106,4 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     return code;
 }
 
-}  // namespace app
+} // namespace app

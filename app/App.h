@@ -15,13 +15,13 @@
 namespace app {
 
 struct AppOptions {
-    bool headless = false;    // no window: every frame advances 1/fps of time without waiting
-    long frames = -1;         // stop after this many frames (< 0: run until quit)
-    std::string assetsDir;    // empty: the default assets folder (engine::Paths::AssetsDir)
+    bool headless = false; // no window: every frame advances 1/fps of time without waiting
+    long frames = -1;      // stop after this many frames (< 0: run until quit)
+    std::string assetsDir; // empty: the default assets folder (engine::Paths::AssetsDir)
     double fps = 60;
-    bool offline = false;     // the device reports no network reachability
-    bool demo = false;        // the demonstration scene of the presentation layer instead of the game
-    std::string screenshot;   // save the last frame as this PNG file (headless: 30 frames unless --frames)
+    bool offline = false;   // the device reports no network reachability
+    bool demo = false;      // the demonstration scene of the presentation layer instead of the game
+    std::string screenshot; // save the last frame as this PNG file (headless: 30 frames unless --frames)
 };
 
 // Something plugged into the engine (window, renderer, input, audio) for as long as it lives.
@@ -47,4 +47,4 @@ const std::vector<std::string>& RequiredAssets();
 // The scenes in build order; build index 0 is the first scene.
 void RegisterScenes(engine::Engine& engine);
 
-}  // namespace app
+} // namespace app

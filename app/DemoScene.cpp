@@ -63,7 +63,9 @@ struct Demo {
         return o;
     }
     // A node that fills its parent.
-    GameObject* Fill(const std::string& name, GameObject* parent) { return Node(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}); }
+    GameObject* Fill(const std::string& name, GameObject* parent) {
+        return Node(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+    }
     // A node laid out by its parent's layout group.
     GameObject* Item(const std::string& name, GameObject* parent, float preferredWidth, float preferredHeight) {
         GameObject* o = Node(name, parent, {0, 1}, {0, 1}, {0.5f, 0.5f}, {}, {preferredWidth, preferredHeight});
@@ -79,8 +81,8 @@ struct Demo {
         if (sliced) image->SetType(ImageType::Sliced);
         return image;
     }
-    Text* Label(GameObject* o, const std::string& text, int size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter,
-                const std::string& font = "DejaVuSans-Bold") {
+    Text* Label(GameObject* o, const std::string& text, int size, Color color,
+                TextAnchor alignment = TextAnchor::MiddleCenter, const std::string& font = "DejaVuSans-Bold") {
         auto* label = o->AddComponent<Text>();
         label->SetText(text);
         label->SetFont(font);
@@ -114,8 +116,8 @@ void Demo::Build() {
     BuildEffects(canvasObject);
     GameObject* statusBar = Node("Status", canvasObject, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-80, 80});
     Picture(statusBar, art.widgets.panel, Color(0, 0, 0, 0.45f), true)->raycastTarget = false;
-    status = Label(Fill("StatusText", statusBar), "Tap a button, the toggle or the field", 34, Color(1, 1, 1), TextAnchor::MiddleCenter,
-                   "DejaVuSans");
+    status = Label(Fill("StatusText", statusBar), "Tap a button, the toggle or the field", 34, Color(1, 1, 1),
+                   TextAnchor::MiddleCenter, "DejaVuSans");
 }
 
 void Demo::BuildCards(GameObject* canvas) {
@@ -143,7 +145,9 @@ void Demo::BuildCards(GameObject* canvas) {
     // A back that slides in and out.
     GameObject* slider = Node("Slider", canvas, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {-380, -900}, {180, 250});
     Picture(slider, art.cards.cardbackHiResolurion[1]);
-    TweenAnchoredPosition(RectTransform::Ensure(*slider), {-160, -900}, 1.5)->SetEase(Ease::InCubic).SetLoops(-1, LoopType::Yoyo);
+    TweenAnchoredPosition(RectTransform::Ensure(*slider), {-160, -900}, 1.5)
+        ->SetEase(Ease::InCubic)
+        .SetLoops(-1, LoopType::Yoyo);
 }
 
 void Demo::BuildControls(GameObject* canvas) {
@@ -171,8 +175,8 @@ void Demo::BuildControls(GameObject* canvas) {
     Image* boxImage = Picture(box, art.widgets.panel, Color(0.85f, 0.85f, 0.88f), true);
     GameObject* check = Node("Check", box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {56, 56});
     Image* checkImage = Picture(check, art.widgets.check, Color(0.1f, 0.6f, 0.25f));
-    Label(Node("Label", toggleRow, {0, 0}, {1, 1}, {0, 0.5f}, {100, 0}, {-100, 0}), "Sound", 40, Color(0.15f, 0.15f, 0.2f),
-          TextAnchor::MiddleLeft);
+    Label(Node("Label", toggleRow, {0, 0}, {1, 1}, {0, 0.5f}, {100, 0}, {-100, 0}), "Sound", 40,
+          Color(0.15f, 0.15f, 0.2f), TextAnchor::MiddleLeft);
     auto* toggle = toggleRow->AddComponent<Toggle>();
     toggle->SetTargetGraphic(boxImage);
     toggle->SetGraphic(checkImage);
@@ -193,7 +197,8 @@ void Demo::BuildControls(GameObject* canvas) {
     input->SetTextComponent(typed);
     input->SetPlaceholder(hint);
     input->characterLimit = 16;
-    input->onEndEdit.Add([this](const std::string& text) { Say("Hello, " + (text.empty() ? std::string("nobody") : text)); });
+    input->onEndEdit.Add(
+        [this](const std::string& text) { Say("Hello, " + (text.empty() ? std::string("nobody") : text)); });
 
     GameObject* bar = Item("Progress", panel, 460, 56);
     Picture(bar, art.widgets.bar, Color(0.75f, 0.75f, 0.8f), true);
@@ -234,7 +239,8 @@ void Demo::BuildScrollList(GameObject* canvas) {
     for (int i = 1; i <= 12; ++i) {
         GameObject* row = Item("Row" + std::to_string(i), content, 496, 64);
         Picture(row, nullptr, i % 2 ? Color(1, 1, 1, 0.12f) : Color(1, 1, 1, 0.05f));
-        Label(Fill("Text", row), "Scroll row " + std::to_string(i), 34, Color(0.9f, 0.95f, 1), TextAnchor::MiddleCenter, "DejaVuSans");
+        Label(Fill("Text", row), "Scroll row " + std::to_string(i), 34, Color(0.9f, 0.95f, 1), TextAnchor::MiddleCenter,
+              "DejaVuSans");
     }
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->horizontal = false;

@@ -6,8 +6,8 @@
 namespace app {
 
 void RegisterScenes(engine::Engine& engine) {
-    engine.AddScene("Splash", nullptr);  // 0: the first scene
-    engine.AddScene("Stage", nullptr);   // 1: the game scene
+    engine.AddScene("Splash", nullptr); // 0: the first scene
+    engine.AddScene("Stage", nullptr);  // 1: the game scene
 }
 
-}  // namespace app
+} // namespace app

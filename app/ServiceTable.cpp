@@ -20,10 +20,10 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         //  1 ServicesInitializer
         //  2 AdNetworksManager
         //  3 AppOpenAdsController
-        TX_SERVICE(kit::DragTresholdFixer),  // 4
-        TX_SERVICE(kit::FirebaseRemoteConfigController),  // 5
-        TX_SERVICE(kit::NativePopupsController),  // 6
-        TX_SERVICE(kit::RateUsPopupController),  // 7
+        TX_SERVICE(kit::DragTresholdFixer),              // 4
+        TX_SERVICE(kit::FirebaseRemoteConfigController), // 5
+        TX_SERVICE(kit::NativePopupsController),         // 6
+        TX_SERVICE(kit::RateUsPopupController),          // 7
         //  8 NetworkStatsSender
         //  9 UserIdController
         // 10 QuagoController
@@ -31,20 +31,20 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         // 12 FraudDetectorController
         // 13 TavrixMeta
         // 14 TavrixEventTrackerInitializer
-        TX_SERVICE(kit::MainThreadDispatcher),  // 15
-        TX_SERVICE(kit::IosCompabilityController),  // 16
-        TX_SERVICE(kit::NoInternetChecker),  // 17
-        TX_SERVICE(kit::PushController),  // 18
+        TX_SERVICE(kit::MainThreadDispatcher),     // 15
+        TX_SERVICE(kit::IosCompabilityController), // 16
+        TX_SERVICE(kit::NoInternetChecker),        // 17
+        TX_SERVICE(kit::PushController),           // 18
         // 19 VpnCheckerController
         // 20 UnifiedIdController
         // 21 LiveRampController
         // 22 TavrixRemoteConfig
         // 23 InmobiPublisherSignals
         // 24 UserConsentController
-        TX_SERVICE(kit::FirebaseInitializer),  // 25
-        TX_SERVICE(kit::FirebaseMessagingController),  // 26
+        TX_SERVICE(kit::FirebaseInitializer),         // 25
+        TX_SERVICE(kit::FirebaseMessagingController), // 26
         // 27 EarlyInters
     };
 }
 
-}  // namespace app
+} // namespace app

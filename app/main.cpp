@@ -33,8 +33,9 @@ public:
         _renderer->Attach(engine);
         if (_renderer->IsOffscreen()) return;
         auto sound = std::make_unique<engine::SdlAudio>();
-        if (sound->Open()) {  // else the game plays through the null backend
-            engine::Audio::SetDefault(std::make_unique<engine::Audio>(std::move(sound), engine::Audio::DefaultClipFolder()));
+        if (sound->Open()) { // else the game plays through the null backend
+            engine::Audio::SetDefault(
+                std::make_unique<engine::Audio>(std::move(sound), engine::Audio::DefaultClipFolder()));
             _ownsAudio = true;
         }
     }
@@ -49,7 +50,7 @@ private:
     bool _ownsAudio = false;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     app::AppOptions options;

@@ -68,7 +68,7 @@ struct Scene {
             toggled.push_back(level.back());
         }
         for (int i = 0; i < 4; ++i) engine.StartRoutine(WaitLoop(engine, &flag));
-        engine.Step(1.0 / 60);  // Awake/Start out of the way
+        engine.Step(1.0 / 60); // Awake/Start out of the way
     }
 };
 
@@ -86,6 +86,6 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

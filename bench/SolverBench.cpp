@@ -61,12 +61,16 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;
 }
 
-void BM_SolveDrawOne(benchmark::State& state) { SolveSeries(state, 1); }
-void BM_SolveDrawThree(benchmark::State& state) { SolveSeries(state, 3); }
+void BM_SolveDrawOne(benchmark::State& state) {
+    SolveSeries(state, 1);
+}
+void BM_SolveDrawThree(benchmark::State& state) {
+    SolveSeries(state, 3);
+}
 
 BENCHMARK(BM_SolveDrawOne)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolveDrawThree)->Iterations(1)->Unit(benchmark::kSecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -76,7 +76,8 @@ struct Scene {
         }
         for (int i = 0; i < 52; ++i) {
             GameObject* card = Node(engine, "Card", board, {120, 170});
-            RectTransform::Ensure(*card).SetAnchoredPosition({-420.0f + 15 * static_cast<float>(i % 8), 300.0f - 20 * static_cast<float>(i / 8)});
+            RectTransform::Ensure(*card).SetAnchoredPosition(
+                {-420.0f + 15 * static_cast<float>(i % 8), 300.0f - 20 * static_cast<float>(i / 8)});
             card->AddComponent<Image>()->SetSprite(sprite);
             if (flying && i % 4 == 0) card->AddComponent<Flyer>(static_cast<float>(i));
         }

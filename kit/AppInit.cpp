@@ -31,10 +31,10 @@ std::mutex& ServicesMutex() {
     return mutex;
 }
 std::vector<std::unique_ptr<ISingletonMonoless>>& Services() {
-    static auto* services = new std::vector<std::unique_ptr<ISingletonMonoless>>();  // never freed at exit:
-    return *services;  // services live until the process ends, after every static they use
+    static auto* services = new std::vector<std::unique_ptr<ISingletonMonoless>>(); // never freed at exit:
+    return *services; // services live until the process ends, after every static they use
 }
-}  // namespace
+} // namespace
 
 void ServiceObjects::Keep(std::unique_ptr<ISingletonMonoless> service) {
     std::lock_guard lock(ServicesMutex());
@@ -55,11 +55,17 @@ std::size_t ServiceObjects::Count() {
     return Services().size();
 }
 
-void AppInit::SetServiceTable(std::vector<ServiceEntry> table) { Table() = std::move(table); }
+void AppInit::SetServiceTable(std::vector<ServiceEntry> table) {
+    Table() = std::move(table);
+}
 
-const std::vector<ServiceEntry>& AppInit::ServiceTable() { return Table(); }
+const std::vector<ServiceEntry>& AppInit::ServiceTable() {
+    return Table();
+}
 
-int AppInit::getOrder(const std::string& className) { return className == "ServicesInitializer" ? 0 : 999; }
+int AppInit::getOrder(const std::string& className) {
+    return className == "ServicesInitializer" ? 0 : 999;
+}
 
 std::vector<std::string> AppInit::CreationOrder(const std::vector<ServiceEntry>& table,
                                                 const std::vector<std::string>& disabled) {
@@ -95,4 +101,4 @@ void AppInit::Reset() {
     _isInited = false;
 }
 
-}  // namespace kit
+} // namespace kit

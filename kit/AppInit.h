@@ -14,11 +14,14 @@
 namespace kit {
 
 struct ServiceEntry {
-    std::string name;              // the simple class name, as controllersDisabled lists it
-    bool (*initializeService)();   // the class's InitializeService
+    std::string name;            // the simple class name, as controllersDisabled lists it
+    bool (*initializeService)(); // the class's InitializeService
 };
 
-#define TX_SERVICE(Type) ::kit::ServiceEntry{::kit::SimpleTypeName<Type>(), &Type::InitializeService}
+#define TX_SERVICE(Type)                                                                                               \
+    ::kit::ServiceEntry {                                                                                              \
+        ::kit::SimpleTypeName<Type>(), &Type::InitializeService                                                        \
+    }
 
 class AppInit {
 public:
@@ -47,4 +50,4 @@ private:
     static inline bool _isInited = false;
 };
 
-}  // namespace kit
+} // namespace kit

@@ -45,7 +45,9 @@ std::string StorePage::DetailsUrl(const std::string& packageId) {
     return BaseUrl() + "?id=" + UrlBuilder::EscapeDataString(packageId);
 }
 
-bool StorePage::Open(const std::string& packageId) { return engine::UrlLauncher::Open(DetailsUrl(packageId)); }
+bool StorePage::Open(const std::string& packageId) {
+    return engine::UrlLauncher::Open(DetailsUrl(packageId));
+}
 
 bool AppInstallChecker::CheckAppInstallation(const std::string& bundleId) {
     const auto intent = engine::PackageManager::GetLaunchIntentForPackage(bundleId);

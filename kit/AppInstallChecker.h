@@ -20,8 +20,8 @@ TX_JSON_RECORD(StorePageSettings, detailsUrl)
 class StorePage {
 public:
     static std::string DetailsUrl(const std::string& packageId);
-    static std::string BaseUrl();  // the setting, unless SetBaseUrl gave another
-    static void SetBaseUrl(std::string url);  // empty: the setting again
+    static std::string BaseUrl();            // the setting, unless SetBaseUrl gave another
+    static void SetBaseUrl(std::string url); // empty: the setting again
     static bool Open(const std::string& packageId);
 };
 

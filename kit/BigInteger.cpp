@@ -9,8 +9,8 @@ namespace kit {
 
 BigInteger::BigInteger(long long value) {
     _negative = value < 0;
-    unsigned long long magnitude = _negative ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        _negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     _digits = std::to_string(magnitude);
 }
 
@@ -40,9 +40,13 @@ BigInteger BigInteger::FromDouble(double value) {
     return Parse(std::string_view(buffer, static_cast<size_t>(end - buffer))).value_or(BigInteger{});
 }
 
-std::string BigInteger::ToString() const { return _negative ? "-" + _digits : _digits; }
+std::string BigInteger::ToString() const {
+    return _negative ? "-" + _digits : _digits;
+}
 
-double BigInteger::ToDouble() const { return std::strtod(ToString().c_str(), nullptr); }
+double BigInteger::ToDouble() const {
+    return std::strtod(ToString().c_str(), nullptr);
+}
 
 std::strong_ordering operator<=>(const BigInteger& a, const BigInteger& b) {
     if (a._negative != b._negative) return a._negative ? std::strong_ordering::less : std::strong_ordering::greater;

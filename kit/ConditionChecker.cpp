@@ -39,7 +39,9 @@ bool ConditionChecker::AreAllConditionsMet() const {
     return true;
 }
 
-void ConditionChecker::Log(const std::string& message) const { engine::Log::Info("[" + logPrefix + "] " + message); }
+void ConditionChecker::Log(const std::string& message) const {
+    engine::Log::Info("[" + logPrefix + "] " + message);
+}
 
 void ConditionChecker::LogError(const std::string& message) const {
     engine::Log::Error("[" + logPrefix + "] " + message);

@@ -20,7 +20,9 @@ ConditionWaitActionQueue& ConditionWaitActionQueue::CheckConditionEverytime() {
 }
 
 namespace {
-bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
+bool Holds(const std::function<bool()>& condition) {
+    return condition && condition();
+}
 
 void Invoke(const std::function<void()>& action) {
     try {
@@ -37,8 +39,7 @@ void ConditionWaitActionQueue::InvokeOnReady(std::function<void()> action) {
         if (action) {
             try {
                 Invoke(action);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         return;
     }
@@ -60,7 +61,9 @@ void ConditionWaitActionQueue::Drain(State& state) {
     }
 }
 
-void ConditionWaitActionQueue::ExecuteQueue() { Drain(*_state); }
+void ConditionWaitActionQueue::ExecuteQueue() {
+    Drain(*_state);
+}
 
 engine::Routine ConditionWaitActionQueue::Waiting(std::shared_ptr<State> state) {
     state->isWaitQueue = true;

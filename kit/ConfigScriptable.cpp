@@ -87,4 +87,4 @@ std::string ConfigScriptable::ToJson() {
     return container.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace kit
+} // namespace kit

@@ -64,7 +64,7 @@ private:
         bool attempted = false;
         bool loaded = false;
         std::string error;
-        nlohmann::json records = nlohmann::json::object();  // the "configScriptable" object
+        nlohmann::json records = nlohmann::json::object(); // the "configScriptable" object
         std::map<std::type_index, Slot> slots;
         std::vector<std::shared_ptr<void>> retired;
     };
@@ -109,4 +109,4 @@ void ConfigScriptable::Add(std::unique_ptr<T> record) {
     slot.record = std::move(shared);
 }
 
-}  // namespace kit
+} // namespace kit

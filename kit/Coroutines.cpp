@@ -29,7 +29,7 @@ engine::Routine Coroutines::Waiting(std::function<void()> action, double delay) 
         co_await engine::WaitSeconds(delay);
     else
         co_await engine::NextFrame();
-    if (action) action();  // an error ends this routine only and is logged by the engine
+    if (action) action(); // an error ends this routine only and is logged by the engine
 }
 
 engine::GameObject* Coroutines::Helper() {
@@ -63,7 +63,7 @@ void Coroutines::CoroutineExtended::Stop() {
 engine::Routine Coroutines::CoroutineExtended::Running(std::shared_ptr<State> state) {
     if (state->isRunning) co_return;
     state->isRunning = true;
-    co_await std::move(state->enumerator);  // nested: stopping this stops it too
+    co_await std::move(state->enumerator); // nested: stopping this stops it too
     state->isRunning = false;
 }
 
@@ -88,4 +88,4 @@ bool WaitUntilWithTimeout::KeepWaiting(const engine::Clock& clock) {
     return true;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -85,8 +85,7 @@ public:
             std::optional<T> result;
             try {
                 result.emplace(_task.get());
-            } catch (...) {
-            }
+            } catch (...) {}
             Finish(result.has_value(), result ? *result : T{});
             return false;
         }
@@ -114,4 +113,4 @@ private:
     bool _isDone = false;
 };
 
-}  // namespace kit
+} // namespace kit

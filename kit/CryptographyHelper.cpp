@@ -17,7 +17,8 @@ const std::array<std::uint8_t, 32>& KeyFor(std::string_view password) {
     static std::map<std::string, std::array<std::uint8_t, 32>, std::less<>> encryptors;
     std::lock_guard lock(mutex);
     auto it = encryptors.find(password);
-    if (it == encryptors.end()) it = encryptors.emplace(std::string(password), engine::Sha256(engine::AsBytes(password))).first;
+    if (it == encryptors.end())
+        it = encryptors.emplace(std::string(password), engine::Sha256(engine::AsBytes(password))).first;
     return it->second;
 }
 
@@ -89,7 +90,8 @@ std::optional<std::string> CryptographyHelper::UselessDecode(std::string_view s,
     std::size_t start = 0;
     for (;;) {
         std::size_t end = list->find(';', start);
-        std::string_view item = std::string_view(*list).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string_view item =
+            std::string_view(*list).substr(start, end == std::string::npos ? std::string::npos : end - start);
         // Every item must be a decimal byte value; an empty item (the empty text's form) is not.
         if (item.empty() || item.size() > 3) return std::nullopt;
         int value = 0;

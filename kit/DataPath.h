@@ -19,6 +19,7 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
 
 // Replaces the file's content: written to a temporary file beside it, then renamed over it, so a
 // link planted at the path is replaced rather than followed. The path must already be checked.
-bool ReplaceFileContent(const std::filesystem::path& checkedPath, std::string_view content, std::string* error = nullptr);
+bool ReplaceFileContent(const std::filesystem::path& checkedPath, std::string_view content,
+                        std::string* error = nullptr);
 
 } // namespace kit

@@ -5,7 +5,11 @@
 
 namespace kit {
 
-enum class DateTimeKind { Unspecified, Utc, Local };
+enum class DateTimeKind {
+    Unspecified,
+    Utc,
+    Local
+};
 
 // A calendar instant counted in ticks of 100 ns since 0001-01-01 00:00, the form in which
 // date-times are stored in the preferences.
@@ -26,9 +30,7 @@ struct DateTime {
     static constexpr DateTime FromUnixSeconds(double seconds, DateTimeKind kind = DateTimeKind::Utc) {
         return {UnixEpochTicks + static_cast<std::int64_t>(seconds * TicksPerSecond), kind};
     }
-    constexpr double ToUnixSeconds() const {
-        return static_cast<double>(Ticks - UnixEpochTicks) / TicksPerSecond;
-    }
+    constexpr double ToUnixSeconds() const { return static_cast<double>(Ticks - UnixEpochTicks) / TicksPerSecond; }
 
     // Like the platform's date-time: equality and order look at the ticks only.
     friend constexpr bool operator==(const DateTime& a, const DateTime& b) { return a.Ticks == b.Ticks; }

@@ -41,7 +41,9 @@ std::string RandomText(std::size_t length, std::string_view alphabet) {
     return out;
 }
 
-void ConsoleError(const std::string& message) { engine::Log::Error("[DeploymentSecrets] " + message); }
+void ConsoleError(const std::string& message) {
+    engine::Log::Error("[DeploymentSecrets] " + message);
+}
 
 } // namespace
 
@@ -54,9 +56,12 @@ DeploymentSecrets DeploymentSecrets::Generate() {
     return s;
 }
 
-std::filesystem::path DeploymentSecrets::DefaultFile() { return engine::Paths::DataDir() / "secrets.json"; }
+std::filesystem::path DeploymentSecrets::DefaultFile() {
+    return engine::Paths::DataDir() / "secrets.json";
+}
 
-std::optional<DeploymentSecrets> DeploymentSecrets::LoadOrCreate(const std::filesystem::path& file, std::string* error) {
+std::optional<DeploymentSecrets> DeploymentSecrets::LoadOrCreate(const std::filesystem::path& file,
+                                                                 std::string* error) {
     auto fail = [&](std::string why) -> std::optional<DeploymentSecrets> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -91,7 +96,8 @@ std::optional<DeploymentSecrets> DeploymentSecrets::LoadOrCreate(const std::file
     nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
     DeploymentSecrets s;
     auto field = [&](const char* name, std::string& out) {
-        if (!j.is_object() || !j.contains(name) || !j[name].is_string() || j[name].get<std::string>().empty()) return false;
+        if (!j.is_object() || !j.contains(name) || !j[name].is_string() || j[name].get<std::string>().empty())
+            return false;
         out = j[name].get<std::string>();
         return true;
     };

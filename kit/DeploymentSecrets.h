@@ -33,7 +33,8 @@ struct DeploymentSecrets {
     // Reads the file; when it does not exist, generates a fresh set and writes it (mode 0600).
     // No value when the file exists but is not a valid secrets file, or cannot be written; `error`
     // then says why (never with a value in it).
-    static std::optional<DeploymentSecrets> LoadOrCreate(const std::filesystem::path& file, std::string* error = nullptr);
+    static std::optional<DeploymentSecrets> LoadOrCreate(const std::filesystem::path& file,
+                                                         std::string* error = nullptr);
     // A fresh random set (credentials scrambled with its own key).
     static DeploymentSecrets Generate();
 };

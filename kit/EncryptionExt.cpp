@@ -4,19 +4,29 @@
 
 namespace kit {
 
-std::string EncryptionExt::ToStringBase64(std::span<const std::uint8_t> bytes) { return engine::Base64Encode(bytes); }
+std::string EncryptionExt::ToStringBase64(std::span<const std::uint8_t> bytes) {
+    return engine::Base64Encode(bytes);
+}
 
 std::optional<std::vector<std::uint8_t>> EncryptionExt::ToBytesFromBase64String(std::string_view s) {
     return engine::Base64Decode(s);
 }
 
-std::string EncryptionExt::ToUrlFriendly(std::string_view s) { return ReplaceAll(ReplaceAll(s, "+", "%2B"), "/", "%2F"); }
+std::string EncryptionExt::ToUrlFriendly(std::string_view s) {
+    return ReplaceAll(ReplaceAll(s, "+", "%2B"), "/", "%2F");
+}
 
-std::string EncryptionExt::FromUrlFriendly(std::string_view s) { return ReplaceAll(ReplaceAll(s, "%2B", "+"), "%2F", "/"); }
+std::string EncryptionExt::FromUrlFriendly(std::string_view s) {
+    return ReplaceAll(ReplaceAll(s, "%2B", "+"), "%2F", "/");
+}
 
-std::vector<std::uint8_t> EncryptionExt::FromStringToBytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> EncryptionExt::FromStringToBytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
-std::string EncryptionExt::FromBytesToString(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::string EncryptionExt::FromBytesToString(std::span<const std::uint8_t> bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 std::string ToAsciiBytes(std::string_view utf8) {
     std::string out;

@@ -8,7 +8,7 @@ void EngineEventHub::Start() {
 }
 
 void EngineEventHub::OnApplicationQuit() {
-    SingletonMono<EngineEventHub>::OnApplicationQuit();  // marks the hub as quitting first
+    SingletonMono<EngineEventHub>::OnApplicationQuit(); // marks the hub as quitting first
     OnQuitEvent.Raise();
 }
 
@@ -22,4 +22,4 @@ void EngineEventHub::ResetStatics() {
     _isStartedAlready = false;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -41,4 +41,4 @@ private:
     static inline bool _isStartedAlready = false;
 };
 
-}  // namespace kit
+} // namespace kit

@@ -69,7 +69,9 @@ void MotionExt::SetActive(engine::GameObject* object, bool state, float delay) {
         delay);
 }
 
-engine::Color MotionExt::Inverted(engine::Color c) { return {1 - c.r, 1 - c.g, 1 - c.b, 1}; }
+engine::Color MotionExt::Inverted(engine::Color c) {
+    return {1 - c.r, 1 - c.g, 1 - c.b, 1};
+}
 
 engine::Color MotionExt::InvertedBW(engine::Color c) {
     return (c.r + 1.75f * c.g + 0.75f * c.b) * 0.333f > 0.5f ? engine::Color(0, 0, 0, 1) : engine::Color(1, 1, 1, 1);

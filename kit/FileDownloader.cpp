@@ -26,15 +26,18 @@ void FileDownloader::DownloadFile(const std::string& address, const std::filesys
             onProgress(DownloadProgressData{received, total, percent});
         };
     }
-    WorkerThreadHttpClient().Send(std::move(rq), [path = *target, onDone = std::move(onDone), completed](engine::HttpResponse r) mutable {
-        DownloadCompletedData data;
-        data.status = r.status;
-        if (!r.Ok()) data.error = r.error.empty() ? "download failed" : r.error;
-        else if (std::string writeError; !ReplaceFileContent(path, r.body, &writeError)) data.error = writeError;
-        if (onDone) onDone(data);
-        onDone = nullptr;
-        completed->store(true, std::memory_order_release);
-    });
+    WorkerThreadHttpClient().Send(
+        std::move(rq), [path = *target, onDone = std::move(onDone), completed](engine::HttpResponse r) mutable {
+            DownloadCompletedData data;
+            data.status = r.status;
+            if (!r.Ok())
+                data.error = r.error.empty() ? "download failed" : r.error;
+            else if (std::string writeError; !ReplaceFileContent(path, r.body, &writeError))
+                data.error = writeError;
+            if (onDone) onDone(data);
+            onDone = nullptr;
+            completed->store(true, std::memory_order_release);
+        });
 }
 
 } // namespace kit

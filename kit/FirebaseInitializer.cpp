@@ -27,8 +27,12 @@ State& S() {
 
 } // namespace
 
-bool FirebaseInitializer::IsFirebaseInitialized() { return S().initialized; }
-sdk::firebase::DependencyStatus FirebaseInitializer::dependencyStatus() { return S().status; }
+bool FirebaseInitializer::IsFirebaseInitialized() {
+    return S().initialized;
+}
+sdk::firebase::DependencyStatus FirebaseInitializer::dependencyStatus() {
+    return S().status;
+}
 
 engine::Event<>& FirebaseInitializer::OnFirebaseInitialized() {
     static engine::Event<> event("OnFirebaseInitialized");
@@ -45,9 +49,13 @@ bool FirebaseInitializer::IsNetworkReachable() {
     return ZeoNetworking::isInternetConnectionAvailable();
 }
 
-void FirebaseInitializer::StartService() { Coroutines::StartRoutine(Starting()); }
+void FirebaseInitializer::StartService() {
+    Coroutines::StartRoutine(Starting());
+}
 
-void FirebaseInitializer::Tick() { sdk::firebase::Firebase::Get().Update(); }
+void FirebaseInitializer::Tick() {
+    sdk::firebase::Firebase::Get().Update();
+}
 
 engine::Routine FirebaseInitializer::Starting() {
     while (!IsNetworkReachable()) co_await engine::NextFrame();

@@ -43,24 +43,36 @@ public:
     const std::string& Key() const { return _key; }
 
     static constexpr RemoteValueType TypeOf() {
-        if constexpr (std::is_same_v<T, bool>) return RemoteValueType::Bool;
-        else if constexpr (std::is_same_v<T, int>) return RemoteValueType::Int;
-        else if constexpr (std::is_same_v<T, float>) return RemoteValueType::Float;
-        else return RemoteValueType::Text;
+        if constexpr (std::is_same_v<T, bool>)
+            return RemoteValueType::Bool;
+        else if constexpr (std::is_same_v<T, int>)
+            return RemoteValueType::Int;
+        else if constexpr (std::is_same_v<T, float>)
+            return RemoteValueType::Float;
+        else
+            return RemoteValueType::Text;
     }
 
 private:
     void Write(const T& value) {
-        if constexpr (std::is_same_v<T, bool>) engine::PlayerPrefs::SetInt(_prefsKey, value ? 1 : 0);
-        else if constexpr (std::is_same_v<T, int>) engine::PlayerPrefs::SetInt(_prefsKey, value);
-        else if constexpr (std::is_same_v<T, float>) engine::PlayerPrefs::SetFloat(_prefsKey, value);
-        else engine::PlayerPrefs::SetString(_prefsKey, value);
+        if constexpr (std::is_same_v<T, bool>)
+            engine::PlayerPrefs::SetInt(_prefsKey, value ? 1 : 0);
+        else if constexpr (std::is_same_v<T, int>)
+            engine::PlayerPrefs::SetInt(_prefsKey, value);
+        else if constexpr (std::is_same_v<T, float>)
+            engine::PlayerPrefs::SetFloat(_prefsKey, value);
+        else
+            engine::PlayerPrefs::SetString(_prefsKey, value);
     }
     T Read() const {
-        if constexpr (std::is_same_v<T, bool>) return engine::PlayerPrefs::GetInt(_prefsKey, 1) == 1;
-        else if constexpr (std::is_same_v<T, int>) return engine::PlayerPrefs::GetInt(_prefsKey, 1);
-        else if constexpr (std::is_same_v<T, float>) return engine::PlayerPrefs::GetFloat(_prefsKey, 0.0f);
-        else return engine::PlayerPrefs::GetString(_prefsKey, "");
+        if constexpr (std::is_same_v<T, bool>)
+            return engine::PlayerPrefs::GetInt(_prefsKey, 1) == 1;
+        else if constexpr (std::is_same_v<T, int>)
+            return engine::PlayerPrefs::GetInt(_prefsKey, 1);
+        else if constexpr (std::is_same_v<T, float>)
+            return engine::PlayerPrefs::GetFloat(_prefsKey, 0.0f);
+        else
+            return engine::PlayerPrefs::GetString(_prefsKey, "");
     }
 
     std::string _key;

@@ -35,12 +35,15 @@ State& S() {
     return state;
 }
 
-sdk::firebase::IRemoteConfig& Sdk() { return sdk::firebase::Firebase::Get().RemoteConfig(); }
+sdk::firebase::IRemoteConfig& Sdk() {
+    return sdk::firebase::Firebase::Get().RemoteConfig();
+}
 
 DateTime ToDateTime(sdk::firebase::Clock::time_point time) {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TicksPerSecond>>;
-    return DateTime::FromTicks(
-        DateTime::UnixEpochTicks + std::chrono::duration_cast<Ticks>(time.time_since_epoch()).count(), DateTimeKind::Utc);
+    return DateTime::FromTicks(DateTime::UnixEpochTicks +
+                                   std::chrono::duration_cast<Ticks>(time.time_since_epoch()).count(),
+                               DateTimeKind::Utc);
 }
 
 bool IsKnownKey(const std::string& key) {
@@ -50,8 +53,12 @@ bool IsKnownKey(const std::string& key) {
 
 } // namespace
 
-bool FirebaseRemoteConfigController::IsUpdated() { return S().isUpdated; }
-DateTime FirebaseRemoteConfigController::FetchTime() { return S().fetchTime; }
+bool FirebaseRemoteConfigController::IsUpdated() {
+    return S().isUpdated;
+}
+DateTime FirebaseRemoteConfigController::FetchTime() {
+    return S().fetchTime;
+}
 
 engine::Event<>& FirebaseRemoteConfigController::OnDataUpdated() {
     static engine::Event<> event("OnDataUpdated");
@@ -68,16 +75,21 @@ bool FirebaseRemoteConfigController::IsDefaultValue(const std::string& key) {
     return !S().isUpdated || !IsKnownKey(key);
 }
 
-sdk::firebase::ConfigValue FirebaseRemoteConfigController::RawValue(const std::string& key) { return Sdk().GetValue(key); }
+sdk::firebase::ConfigValue FirebaseRemoteConfigController::RawValue(const std::string& key) {
+    return Sdk().GetValue(key);
+}
 
-int FirebaseRemoteConfigController::ParseInt(const std::string& text) { return InvariantNumber::ParseInt(text).value_or(0); }
+int FirebaseRemoteConfigController::ParseInt(const std::string& text) {
+    return InvariantNumber::ParseInt(text).value_or(0);
+}
 
 float FirebaseRemoteConfigController::ParseFloat(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');
     return InvariantNumber::ParseFloat(text).value_or(0.0f);
 }
 
-void FirebaseRemoteConfigController::AddDefault(const std::string& key, sdk::firebase::DefaultValue value, bool isApply) {
+void FirebaseRemoteConfigController::AddDefault(const std::string& key, sdk::firebase::DefaultValue value,
+                                                bool isApply) {
     S().defaults[key] = std::move(value);
     if (isApply) SetDefaults();
 }
@@ -99,11 +111,17 @@ void FirebaseRemoteConfigController::SetDefaults() {
     }
 }
 
-void FirebaseRemoteConfigController::DeclareType(const std::string& key, RemoteValueType type) { S().declared[key] = type; }
+void FirebaseRemoteConfigController::DeclareType(const std::string& key, RemoteValueType type) {
+    S().declared[key] = type;
+}
 
-void FirebaseRemoteConfigController::StartService() { FirebaseInitializer::ExecuteOnReady(&FirebaseRemoteConfigController::FetchData); }
+void FirebaseRemoteConfigController::StartService() {
+    FirebaseInitializer::ExecuteOnReady(&FirebaseRemoteConfigController::FetchData);
+}
 
-void FirebaseRemoteConfigController::FetchData() { Coroutines::StartRoutine(FetchDataAsyncRoutine()); }
+void FirebaseRemoteConfigController::FetchData() {
+    Coroutines::StartRoutine(FetchDataAsyncRoutine());
+}
 
 engine::Routine FirebaseRemoteConfigController::FetchDataAsyncRoutine() {
     auto& s = S();
@@ -203,10 +221,18 @@ void FirebaseRemoteConfigController::WriteCache(const std::vector<std::string>& 
         auto it = declared.find(key);
         if (it != declared.end()) {
             switch (it->second) {
-            case RemoteValueType::Bool: engine::PlayerPrefs::SetInt(prefsKey, RawValue(key).BooleanValue() ? 1 : 0); break;
-            case RemoteValueType::Int: engine::PlayerPrefs::SetInt(prefsKey, ParseInt(text)); break;
-            case RemoteValueType::Float: engine::PlayerPrefs::SetFloat(prefsKey, ParseFloat(text)); break;
-            case RemoteValueType::Text: engine::PlayerPrefs::SetString(prefsKey, text); break;
+            case RemoteValueType::Bool:
+                engine::PlayerPrefs::SetInt(prefsKey, RawValue(key).BooleanValue() ? 1 : 0);
+                break;
+            case RemoteValueType::Int:
+                engine::PlayerPrefs::SetInt(prefsKey, ParseInt(text));
+                break;
+            case RemoteValueType::Float:
+                engine::PlayerPrefs::SetFloat(prefsKey, ParseFloat(text));
+                break;
+            case RemoteValueType::Text:
+                engine::PlayerPrefs::SetString(prefsKey, text);
+                break;
             }
             continue;
         }
@@ -217,9 +243,12 @@ void FirebaseRemoteConfigController::WriteCache(const std::vector<std::string>& 
             engine::PlayerPrefs::SetFloat(prefsKey, *f);
         } else {
             std::string lower = text;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (lower == "true" || lower == "false") engine::PlayerPrefs::SetInt(prefsKey, lower == "true" ? 1 : 0);
-            else engine::PlayerPrefs::SetString(prefsKey, text);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (lower == "true" || lower == "false")
+                engine::PlayerPrefs::SetInt(prefsKey, lower == "true" ? 1 : 0);
+            else
+                engine::PlayerPrefs::SetString(prefsKey, text);
         }
     }
     engine::PlayerPrefs::Save();

@@ -20,7 +20,12 @@
 namespace kit {
 
 // The type a cached remote value declares for its key, so that the cache keeps that type.
-enum class RemoteValueType { Bool, Int, Float, Text };
+enum class RemoteValueType {
+    Bool,
+    Int,
+    Float,
+    Text
+};
 
 class FirebaseRemoteConfigController : public SingletonMonoless<FirebaseRemoteConfigController> {
 public:
@@ -68,14 +73,22 @@ template <class T>
 T FirebaseRemoteConfigController::GetValue(const std::string& key, const T& defaultValue) {
     if (IsDefaultValue(key)) return defaultValue;
     sdk::firebase::ConfigValue value = RawValue(key);
-    if constexpr (std::is_same_v<T, std::string>) return value.StringValue();
-    else if constexpr (std::is_same_v<T, bool>) return value.BooleanValue();
-    else if constexpr (std::is_same_v<T, std::int64_t>) return value.LongValue();
-    else if constexpr (std::is_same_v<T, double>) return value.DoubleValue();
-    else if constexpr (std::is_same_v<T, int>) return ParseInt(value.StringValue());
-    else if constexpr (std::is_same_v<T, float>) return ParseFloat(value.StringValue());
-    else if constexpr (std::is_same_v<T, sdk::firebase::ValueSource>) return value.Source();
-    else static_assert(!sizeof(T), "no remote conversion for this type");
+    if constexpr (std::is_same_v<T, std::string>)
+        return value.StringValue();
+    else if constexpr (std::is_same_v<T, bool>)
+        return value.BooleanValue();
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return value.LongValue();
+    else if constexpr (std::is_same_v<T, double>)
+        return value.DoubleValue();
+    else if constexpr (std::is_same_v<T, int>)
+        return ParseInt(value.StringValue());
+    else if constexpr (std::is_same_v<T, float>)
+        return ParseFloat(value.StringValue());
+    else if constexpr (std::is_same_v<T, sdk::firebase::ValueSource>)
+        return value.Source();
+    else
+        static_assert(!sizeof(T), "no remote conversion for this type");
 }
 
 } // namespace kit

@@ -40,11 +40,23 @@ std::string Format(T value) {
 
 } // namespace
 
-std::string FormatDouble(double value) { return Format(value); }
-std::string FormatFloat(float value) { return Format(value); }
-std::optional<double> ParseDouble(std::string_view text) { return Parse<double>(text); }
-std::optional<float> ParseFloat(std::string_view text) { return Parse<float>(text); }
-std::optional<int> ParseInt(std::string_view text) { return Parse<int>(text); }
-std::optional<std::int64_t> ParseInt64(std::string_view text) { return Parse<std::int64_t>(text); }
+std::string FormatDouble(double value) {
+    return Format(value);
+}
+std::string FormatFloat(float value) {
+    return Format(value);
+}
+std::optional<double> ParseDouble(std::string_view text) {
+    return Parse<double>(text);
+}
+std::optional<float> ParseFloat(std::string_view text) {
+    return Parse<float>(text);
+}
+std::optional<int> ParseInt(std::string_view text) {
+    return Parse<int>(text);
+}
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+    return Parse<std::int64_t>(text);
+}
 
 } // namespace kit::InvariantNumber

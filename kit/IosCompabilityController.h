@@ -13,4 +13,4 @@ public:
     static void StartAudio() {}
 };
 
-}  // namespace kit
+} // namespace kit

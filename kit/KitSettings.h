@@ -37,4 +37,4 @@ struct AdjustSettings : SerializableSettings<AdjustSettings> {
 };
 TX_JSON_RECORD(AdjustSettings, token)
 
-}  // namespace kit
+} // namespace kit

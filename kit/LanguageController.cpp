@@ -69,7 +69,9 @@ Language LanguageController::languageDefault() {
     return *s.languageDefault;
 }
 
-void LanguageController::SetLanguageDefault(Language language) { S().languageDefault = language; }
+void LanguageController::SetLanguageDefault(Language language) {
+    S().languageDefault = language;
+}
 
 const std::vector<Language>& LanguageController::languagesEnabled() {
     auto& s = S();
@@ -98,21 +100,21 @@ void LanguageController::SetLanguagesEnabled(std::vector<Language> languages) {
 
 Language LanguageController::LanguageOfLocale(std::string_view locale) {
     static const std::map<std::string, Language, std::less<>> codes = {
-        {"af", Language::Afrikaans}, {"ar", Language::Arabic}, {"eu", Language::Basque},
-        {"be", Language::Belarusian}, {"bg", Language::Bulgarian}, {"ca", Language::Catalan},
-        {"zh", Language::Chinese}, {"cs", Language::Czech}, {"da", Language::Danish},
-        {"nl", Language::Dutch}, {"en", Language::English}, {"et", Language::Estonian},
-        {"fo", Language::Faroese}, {"fi", Language::Finnish}, {"fr", Language::French},
-        {"de", Language::German}, {"el", Language::Greek}, {"he", Language::Hebrew},
-        {"hu", Language::Hungarian}, {"is", Language::Icelandic}, {"id", Language::Indonesian},
-        {"it", Language::Italian}, {"ja", Language::Japanese}, {"ko", Language::Korean},
-        {"lv", Language::Latvian}, {"lt", Language::Lithuanian}, {"nb", Language::Norwegian},
-        {"nn", Language::Norwegian}, {"no", Language::Norwegian}, {"pl", Language::Polish},
-        {"pt", Language::Portuguese}, {"ro", Language::Romanian}, {"ru", Language::Russian},
+        {"af", Language::Afrikaans},     {"ar", Language::Arabic},        {"eu", Language::Basque},
+        {"be", Language::Belarusian},    {"bg", Language::Bulgarian},     {"ca", Language::Catalan},
+        {"zh", Language::Chinese},       {"cs", Language::Czech},         {"da", Language::Danish},
+        {"nl", Language::Dutch},         {"en", Language::English},       {"et", Language::Estonian},
+        {"fo", Language::Faroese},       {"fi", Language::Finnish},       {"fr", Language::French},
+        {"de", Language::German},        {"el", Language::Greek},         {"he", Language::Hebrew},
+        {"hu", Language::Hungarian},     {"is", Language::Icelandic},     {"id", Language::Indonesian},
+        {"it", Language::Italian},       {"ja", Language::Japanese},      {"ko", Language::Korean},
+        {"lv", Language::Latvian},       {"lt", Language::Lithuanian},    {"nb", Language::Norwegian},
+        {"nn", Language::Norwegian},     {"no", Language::Norwegian},     {"pl", Language::Polish},
+        {"pt", Language::Portuguese},    {"ro", Language::Romanian},      {"ru", Language::Russian},
         {"sh", Language::SerboCroatian}, {"sr", Language::SerboCroatian}, {"hr", Language::SerboCroatian},
-        {"sk", Language::Slovak}, {"sl", Language::Slovenian}, {"es", Language::Spanish},
-        {"sv", Language::Swedish}, {"th", Language::Thai}, {"tr", Language::Turkish},
-        {"uk", Language::Ukrainian}, {"vi", Language::Vietnamese}, {"hi", Language::Hindi},
+        {"sk", Language::Slovak},        {"sl", Language::Slovenian},     {"es", Language::Spanish},
+        {"sv", Language::Swedish},       {"th", Language::Thai},          {"tr", Language::Turkish},
+        {"uk", Language::Ukrainian},     {"vi", Language::Vietnamese},    {"hi", Language::Hindi},
     };
     std::string code;
     for (char c : locale) {
@@ -133,7 +135,9 @@ Language LanguageController::languageSystem() {
     return Language::Unknown;
 }
 
-void LanguageController::SetLanguageSystem(std::optional<Language> language) { S().languageSystem = language; }
+void LanguageController::SetLanguageSystem(std::optional<Language> language) {
+    S().languageSystem = language;
+}
 
 bool LanguageController::isLanguageEnabled(Language language) {
     const auto& enabled = languagesEnabled();

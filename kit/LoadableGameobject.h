@@ -45,4 +45,4 @@ T* LoadableGameobject<T>::Load(bool dontDestroyOnLoad) {
     return component;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -83,11 +83,19 @@ bool LocalizationController::IsExist(std::string_view key, Language language) {
     return Find(Get(), key, language) != nullptr;
 }
 
-const std::vector<std::string>& LocalizationController::Keys() { return Get().keys; }
-const std::vector<Language>& LocalizationController::Languages() { return Get().languages; }
+const std::vector<std::string>& LocalizationController::Keys() {
+    return Get().keys;
+}
+const std::vector<Language>& LocalizationController::Languages() {
+    return Get().languages;
+}
 
-void LocalizationController::LoadFromText(std::string_view csv) { Build(LocalizationSerializer::LoadTranslationCsv(csv)); }
+void LocalizationController::LoadFromText(std::string_view csv) {
+    Build(LocalizationSerializer::LoadTranslationCsv(csv));
+}
 
-void LocalizationController::Reset() { Loaded().reset(); }
+void LocalizationController::Reset() {
+    Loaded().reset();
+}
 
 } // namespace kit

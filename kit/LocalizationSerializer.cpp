@@ -95,8 +95,8 @@ TranslationTable LocalizationSerializer::LoadTranslationCsv(std::string_view tex
         for (size_t p = 0; p < table.languages.size(); ++p)
             if (table.languages[p] == language) position = static_cast<int>(p);
         if (position >= 0) {
-            table.problems.push_back("header names " + std::string(LanguageName(language)) +
-                                     " twice; column " + std::to_string(j + 1) + " is skipped");
+            table.problems.push_back("header names " + std::string(LanguageName(language)) + " twice; column " +
+                                     std::to_string(j + 1) + " is skipped");
             columnLanguage.push_back(-1);
         } else {
             columnLanguage.push_back(static_cast<int>(table.languages.size()));
@@ -122,7 +122,8 @@ TranslationTable LocalizationSerializer::LoadTranslationCsv(std::string_view tex
             duplicate = position >= 0 && seen[static_cast<size_t>(position)].count(key) > 0;
         }
         if (duplicate) {
-            table.problems.push_back("row " + std::to_string(r + 1) + " repeats the key \"" + key + "\"; it is skipped");
+            table.problems.push_back("row " + std::to_string(r + 1) + " repeats the key \"" + key +
+                                     "\"; it is skipped");
             continue;
         }
         for (size_t j = 1; j < row.size(); ++j) {

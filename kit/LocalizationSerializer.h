@@ -23,9 +23,9 @@ struct LocalizedString {
 };
 
 struct TranslationTable {
-    std::vector<Language> languages;       // header order, each once
-    std::vector<LocalizedString> entries;  // by language in header order, then row order
-    std::vector<std::string> problems;     // rows or columns skipped, one line each
+    std::vector<Language> languages;      // header order, each once
+    std::vector<LocalizedString> entries; // by language in header order, then row order
+    std::vector<std::string> problems;    // rows or columns skipped, one line each
 };
 
 class LocalizationSerializer {

@@ -38,13 +38,17 @@ void ComponentLocalizator::Awake() {
     _languageSubscription = LanguageController::onLanguageChanged().Add([this] { Translate(); });
 }
 
-void ComponentLocalizator::Start() { Translate(); }
+void ComponentLocalizator::Start() {
+    Translate();
+}
 
 void ComponentLocalizator::OnDestroy() {
     LanguageController::onLanguageChanged().Remove(_languageSubscription);
 }
 
-void ComponentLocalizator::Translate() { Translate(LanguageController::languageSelected()); }
+void ComponentLocalizator::Translate() {
+    Translate(LanguageController::languageSelected());
+}
 
 std::string ComponentLocalizator::ObjectPath() const {
     std::vector<std::string> names;

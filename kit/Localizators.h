@@ -30,7 +30,6 @@ public:
     std::string ObjectPath() const;
 
 protected:
-
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -15,12 +15,16 @@ double NativePopupsController::Now() {
     return engine ? engine->Time() : 0.0;
 }
 
-void NativePopupsController::Log(const std::string& message) { ZeoLogger::Log("[NativePopup]: " + message); }
+void NativePopupsController::Log(const std::string& message) {
+    ZeoLogger::Log("[NativePopup]: " + message);
+}
 
-std::string NativePopupsController::appLink() { return StorePage::DetailsUrl(engine::AppInfo::Identifier()); }
+std::string NativePopupsController::appLink() {
+    return StorePage::DetailsUrl(engine::AppInfo::Identifier());
+}
 
 void NativePopupsController::Setup() {
-    isShowingNow = false;  // a fresh run
+    isShowingNow = false; // a fresh run
     // The loading flag follows the engine's own load signals: set when a load starts, cleared when
     // it has ended, so it cannot stay set.
     _engine = engine::Engine::Current();
@@ -38,8 +42,12 @@ void NativePopupsController::OnDispose() {
     _engine = nullptr;
 }
 
-void NativePopupsController::_OnLoadStarted(const std::string&, int) { _isLoad = true; }
-void NativePopupsController::_OnLoaded(const std::string&, int) { _isLoad = false; }
+void NativePopupsController::_OnLoadStarted(const std::string&, int) {
+    _isLoad = true;
+}
+void NativePopupsController::_OnLoaded(const std::string&, int) {
+    _isLoad = false;
+}
 
 void NativePopupsController::WhenNoSceneLoads(std::function<void()> request) {
     if (!_queue)
@@ -113,8 +121,8 @@ void NativePopupsController::ShowDialog(std::string title, std::string message, 
     });
 }
 
-void NativePopupsController::ShowRate(std::string title, std::string message, std::string btRate,
-                                      std::string btCancell, std::string btLater, std::function<void()> onRate,
+void NativePopupsController::ShowRate(std::string title, std::string message, std::string btRate, std::string btCancell,
+                                      std::string btLater, std::function<void()> onRate,
                                       std::function<void()> onCancelled, std::function<void()> onLater) {
     EnqueueMessage([this, title = std::move(title), message = std::move(message), btRate = std::move(btRate),
                     btCancell = std::move(btCancell), btLater = std::move(btLater), onRate = std::move(onRate),
@@ -191,8 +199,14 @@ void NativePopupsController::_Show(std::function<void()> popup) {
     Later(PRELOADER_TIMEOUT, &NativePopupsController::OnPreloaderTimeOut);
 }
 
-void NativePopupsController::PreloaderShow() { engine::NativeDialogs::ShowPreloader("Title", "Message"); }
-void NativePopupsController::PreloaderHide() { engine::NativeDialogs::HidePreloader(); }
-void NativePopupsController::OnPreloaderTimeOut() { PreloaderHide(); }
+void NativePopupsController::PreloaderShow() {
+    engine::NativeDialogs::ShowPreloader("Title", "Message");
+}
+void NativePopupsController::PreloaderHide() {
+    engine::NativeDialogs::HidePreloader();
+}
+void NativePopupsController::OnPreloaderTimeOut() {
+    PreloaderHide();
+}
 
 } // namespace kit

@@ -23,7 +23,7 @@ namespace kit {
 
 struct NativePopupAction {
     std::string buttonText;
-    std::function<void()> action;  // may be empty
+    std::function<void()> action; // may be empty
 };
 
 class NativePopupsController : public SingletonMonoless<NativePopupsController> {
@@ -90,8 +90,8 @@ private:
 class MobileNativePopupsController {
 public:
     // Queued until no scene is loading; nothing happens when the queue service is disabled.
-    static void ShowMessage(std::string title, std::string message, std::string btText,
-                            std::function<void()> onAction, std::function<void()> onDismiss) {
+    static void ShowMessage(std::string title, std::string message, std::string btText, std::function<void()> onAction,
+                            std::function<void()> onDismiss) {
         if (NativePopupsController* popups = NativePopupsController::Instance())
             popups->ShowMessage(std::move(title), std::move(message), std::move(btText), std::move(onAction),
                                 std::move(onDismiss));

@@ -15,8 +15,9 @@
 namespace kit {
 namespace {
 
-
-void Console(const std::string& line) { engine::Log::Info(line); }
+void Console(const std::string& line) {
+    engine::Log::Info(line);
+}
 
 engine::RectTransform& Stretch(engine::GameObject& object) {
     auto& rect = engine::RectTransform::Ensure(object);
@@ -46,7 +47,7 @@ double RealNow() {
 void NoInternetPopup::RegisterTemplate(engine::Engine& engine) {
     engine.GetTemplates().Register("NoInternetPopup", [&engine](engine::GameObject& root) {
         auto* canvas = root.AddComponent<engine::Canvas>();
-        canvas->sortingOrder = 1000;  // over every screen of the game
+        canvas->sortingOrder = 1000; // over every screen of the game
         auto* scaler = root.AddComponent<engine::CanvasScaler>();
         scaler->referenceResolution = {1080, 1920};
         scaler->matchWidthOrHeight = 0.5f;
@@ -87,7 +88,9 @@ void NoInternetPopup::RegisterTemplate(engine::Engine& engine) {
     });
 }
 
-bool NoInternetPopup::IsVisible() const { return _panel && _panel->GetGameObject().ActiveSelf(); }
+bool NoInternetPopup::IsVisible() const {
+    return _panel && _panel->GetGameObject().ActiveSelf();
+}
 
 void NoInternetPopup::StopFade() {
     if (currentAnimation) GetEngine().StopRoutine(currentAnimation);
@@ -145,7 +148,9 @@ void NoInternetPopup::Retry() {
     if (NoInternetChecker* checker = NoInternetChecker::Instance()) checker->CheckInternet();
 }
 
-void NoInternetPopup::OnDestroy() { StopFade(); }
+void NoInternetPopup::OnDestroy() {
+    StopFade();
+}
 
 // ---- NoInternetChecker ----
 
@@ -156,7 +161,8 @@ void NoInternetChecker::SetScoreRequestEvents(engine::Event<>* success, engine::
 
 void NoInternetChecker::StartService() {
     if (engine::Engine* engine = engine::Engine::Current();
-        engine && !engine->GetTemplates().Has("NoInternetPopup") && !engine->GetTemplates().Has("NoInternetPopup/NoInternetPopup"))
+        engine && !engine->GetTemplates().Has("NoInternetPopup") &&
+        !engine->GetTemplates().Has("NoInternetPopup/NoInternetPopup"))
         NoInternetPopup::RegisterTemplate(*engine);
     _noInternetPanel = engine::ObjectRef<NoInternetPopup>(LoadableGameobject<NoInternetPopup>::Load(true));
     if ((_subscribedSuccess = _scoreSuccess))
@@ -193,8 +199,10 @@ void NoInternetChecker::ShowOnScoreRequestFailed() {
 void NoInternetChecker::SetConnectionStatus(bool isOnline, const std::string& reason) {
     _hasConnection = isOnline;
     if (NoInternetPopup* panel = _noInternetPanel.Get()) {
-        if (isOnline) panel->Hide(true);
-        else panel->Show({});
+        if (isOnline)
+            panel->Hide(true);
+        else
+            panel->Show({});
     }
     Console("[NoInternetChecker] " + reason + " | state -> " + (isOnline ? "ONLINE" : "OFFLINE"));
 }
@@ -204,7 +212,7 @@ namespace {
 // What one probe found.
 struct ProbeOutcome {
     engine::HttpResponse response;
-    int pingMs = -1;  // the ping's time, or -1 when it failed or ran out of time
+    int pingMs = -1; // the ping's time, or -1 when it failed or ran out of time
 };
 
 // One HTTP probe. The request's completion may come after this routine was stopped, so it
@@ -221,8 +229,8 @@ engine::Routine RunHttpProbe(const std::string* url, ProbeOutcome* outcome) {
         co_return;
     }
     engine::HttpRequest request;
-    request.method = url->find("/cdn-cgi/trace") != std::string::npos ? engine::HttpMethod::Get
-                                                                        : engine::HttpMethod::Head;
+    request.method =
+        url->find("/cdn-cgi/trace") != std::string::npos ? engine::HttpMethod::Get : engine::HttpMethod::Head;
     request.url = *url;
     // A redirect is itself an answer (a captive portal's, say): it counts and is not chased.
     request.maxRedirects = 0;
@@ -243,12 +251,13 @@ engine::Routine RunPing(const std::string* address, ProbeOutcome* outcome) {
     auto ping = std::make_shared<engine::Ping>(*address);
     engine::Ping* p = ping.get();
     const double start = RealNow();
-    engine::WaitUntil pinged([p, start] { return p->IsDone() || RealNow() - start >= NoInternetChecker::FAILURE_INTERVAL; });
+    engine::WaitUntil pinged(
+        [p, start] { return p->IsDone() || RealNow() - start >= NoInternetChecker::FAILURE_INTERVAL; });
     co_await std::move(pinged);
     if (ping->IsDone() && ping->Time() >= 0) outcome->pingMs = ping->Time();
 }
 
-}  // namespace
+} // namespace
 
 engine::Routine NoInternetChecker::CheckInternetOnce() {
     if (_isChecking) co_return;
@@ -290,8 +299,8 @@ engine::Routine NoInternetChecker::CheckInternetOnce() {
         co_await RunPing(&address, &outcome);
         if (gone()) co_return;
         if (outcome.pingMs >= 0) {
-            SetConnectionStatus(true, "[NoInternetChecker] PING OK: " + address + " (" + std::to_string(outcome.pingMs) +
-                                          " ms)");
+            SetConnectionStatus(true, "[NoInternetChecker] PING OK: " + address + " (" +
+                                          std::to_string(outcome.pingMs) + " ms)");
             _isChecking = false;
             co_return;
         }

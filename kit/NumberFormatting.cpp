@@ -6,7 +6,9 @@
 namespace kit {
 namespace {
 
-char Letter(int index, bool upper) { return static_cast<char>((upper ? 'A' : 'a') + index); }
+char Letter(int index, bool upper) {
+    return static_cast<char>((upper ? 'A' : 'a') + index);
+}
 
 // Half away from zero, as the platform's number formatting rounds.
 double RoundHalfAway(double v, int decimals) {
@@ -95,13 +97,16 @@ std::string NumbersShorteningExt::ToStringShorten(double value) {
         value /= 1000;
         ++n;
     }
-    static const char* const postfixes[] = {"",   "K",  "M",  "G",  "T",  "P",  "E",   "Z",   "Y",  "KY",
+    static const char* const postfixes[] = {"",   "K",  "M",  "G",  "T",  "P",  "E",  "Z",   "Y",  "KY",
                                             "MY", "GY", "TY", "PY", "EY", "ZY", "YY", "KYY", "MYY"};
     std::string postfix;
-    if (n < static_cast<int>(std::size(postfixes))) postfix = postfixes[n];
-    else if (n == 100) postfix = "Googol";
+    if (n < static_cast<int>(std::size(postfixes)))
+        postfix = postfixes[n];
+    else if (n == 100)
+        postfix = "Googol";
     // Past the named groups the text states the power of ten itself.
-    else postfix = "x10^" + std::to_string(3 * n);
+    else
+        postfix = "x10^" + std::to_string(3 * n);
     int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
     return Fixed(value, decimals) + postfix;
 }

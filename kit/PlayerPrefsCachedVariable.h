@@ -37,8 +37,10 @@ protected:
 private:
     // An empty text is written even when it equals the held value.
     static bool IsEmpty(const T& value) {
-        if constexpr (std::is_same_v<T, std::string>) return value.empty();
-        else return false;
+        if constexpr (std::is_same_v<T, std::string>)
+            return value.empty();
+        else
+            return false;
     }
 };
 
@@ -49,7 +51,9 @@ public:
     }
 
 protected:
-    bool LoadFromCache(const std::string& k, const bool& d) override { return engine::PlayerPrefs::GetInt(k, d ? 1 : 0) > 0; }
+    bool LoadFromCache(const std::string& k, const bool& d) override {
+        return engine::PlayerPrefs::GetInt(k, d ? 1 : 0) > 0;
+    }
     void SaveToCache(const std::string& k, const bool& v) override {
         engine::PlayerPrefs::SetInt(k, v ? 1 : 0);
         engine::PlayerPrefs::Save();
@@ -58,7 +62,8 @@ protected:
 
 class PlayerPrefsCachedVariableFloat final : public PlayerPrefsCachedVariableBase<float> {
 public:
-    PlayerPrefsCachedVariableFloat(std::string key, float defaultValue) : PlayerPrefsCachedVariableBase(std::move(key)) {
+    PlayerPrefsCachedVariableFloat(std::string key, float defaultValue)
+        : PlayerPrefsCachedVariableBase(std::move(key)) {
         Load(defaultValue);
     }
 

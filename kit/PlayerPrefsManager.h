@@ -16,7 +16,7 @@ namespace kit {
 
 class PlayerPrefsManager {
 public:
-    static std::string StoredKey(std::string_view key);        // "__" + key
+    static std::string StoredKey(std::string_view key);         // "__" + key
     static std::string StoredDateTimeKey(std::string_view key); // "__" + key + "_dt"
 
     static void SetInt(std::string_view key, int value);

@@ -24,9 +24,12 @@ void PrefsPending::QueueSet(std::string storedKey, Value value) {
             if (generation != _generation) return;
         }
         auto& store = engine::PlayerPrefs::Store();
-        if (auto* i = std::get_if<int>(&value)) store.SetInt(key, *i);
-        else if (auto* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
-        else store.SetString(key, std::get<std::string>(value));
+        if (auto* i = std::get_if<int>(&value))
+            store.SetInt(key, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            store.SetFloat(key, *f);
+        else
+            store.SetString(key, std::get<std::string>(value));
         Applied(key, seq);
     });
 }

@@ -19,7 +19,11 @@ class PrefsPending {
 public:
     using Value = std::variant<int, float, std::string>;
 
-    enum class State { NotPending, Set, Deleted };
+    enum class State {
+        NotPending,
+        Set,
+        Deleted
+    };
     struct Lookup {
         State state = State::NotPending;
         Value value;
@@ -47,7 +51,7 @@ private:
     mutable std::mutex _mutex;
     std::map<std::string, Entry, std::less<>> _entries;
     std::uint64_t _nextSeq = 1;
-    std::uint64_t _clearSeq = 0;  // a pending DeleteAll, 0 when none
+    std::uint64_t _clearSeq = 0;   // a pending DeleteAll, 0 when none
     std::uint64_t _generation = 0; // bumped by Reset
 };
 

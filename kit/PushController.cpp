@@ -24,14 +24,15 @@ std::string Key(const char* format, int id) {
 }
 
 DateTime ToDateTime(engine::WallClock::TimePoint time) {
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TicksPerSecond>>>(
-        time.time_since_epoch());
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TicksPerSecond>>>(
+            time.time_since_epoch());
     return DateTime::FromTicks(DateTime::UnixEpochTicks + ticks.count(), DateTimeKind::Utc);
 }
 
 engine::WallClock::TimePoint FromDateTime(DateTime value) {
     const std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TicksPerSecond>> ticks(value.Ticks -
-                                                                                            DateTime::UnixEpochTicks);
+                                                                                             DateTime::UnixEpochTicks);
     return engine::WallClock::TimePoint(std::chrono::duration_cast<engine::WallClock::TimePoint::duration>(ticks));
 }
 
@@ -54,17 +55,35 @@ void PushBase::MakeRemoteValues() {
     _remoteTTS = std::make_unique<FirebaseRemoteCachedValue<int>>("notification_timeshow", timeToShow);
 }
 
-std::string PushBase::Title() { return _remoteTitle->Value(); }
-std::string PushBase::Text() { return _remoteText->Value(); }
-int PushBase::NightFrom() { return _remoteNightFrom->Value(); }
-int PushBase::NightTo() { return _remoteNightTo->Value(); }
-int PushBase::TimeToShowFirst() { return _remoteTTSFirst->Value(); }
-int PushBase::TimeToShow() { return _remoteTTS->Value(); }
+std::string PushBase::Title() {
+    return _remoteTitle->Value();
+}
+std::string PushBase::Text() {
+    return _remoteText->Value();
+}
+int PushBase::NightFrom() {
+    return _remoteNightFrom->Value();
+}
+int PushBase::NightTo() {
+    return _remoteNightTo->Value();
+}
+int PushBase::TimeToShowFirst() {
+    return _remoteTTSFirst->Value();
+}
+int PushBase::TimeToShow() {
+    return _remoteTTS->Value();
+}
 
-bool PushBase::IsDisabled() { return TimeToShow() > 9998 && TimeToShowFirst() > 9998; }
+bool PushBase::IsDisabled() {
+    return TimeToShow() > 9998 && TimeToShowFirst() > 9998;
+}
 
-bool PushBase::IsFirstDelivered() const { return PlayerPrefsManager::GetBool(Key("p%d_d", id)); }
-void PushBase::SetFirstDelivered(bool delivered) { PlayerPrefsManager::SetBool(Key("p%d_d", id), delivered); }
+bool PushBase::IsFirstDelivered() const {
+    return PlayerPrefsManager::GetBool(Key("p%d_d", id));
+}
+void PushBase::SetFirstDelivered(bool delivered) {
+    PlayerPrefsManager::SetBool(Key("p%d_d", id), delivered);
+}
 
 engine::WallClock::TimePoint PushBase::TimeSchedulled() const {
     return FromDateTime(PlayerPrefsManager::GetDateTime(Key("p%d_stime", id), ToDateTime(engine::WallClock::UtcNow())));
@@ -102,7 +121,9 @@ void PushBase::Log(const std::string& message) const {
 
 // ---- PushControllerAndroid ----
 
-PushControllerAndroid::PushControllerAndroid() { Initialize(); }
+PushControllerAndroid::PushControllerAndroid() {
+    Initialize();
+}
 
 PushControllerAndroid::~PushControllerAndroid() {
     *_alive = false;
@@ -112,7 +133,8 @@ PushControllerAndroid::~PushControllerAndroid() {
 void PushControllerAndroid::Initialize() {
     MakeRemoteValues();
     engine::LocalNotifications::SetReceivedListener([this](const engine::LocalNotification& n) {
-        Log("received id " + std::to_string(n.id) + " title " + n.title + " text " + n.text + " channel " + n.channelId);
+        Log("received id " + std::to_string(n.id) + " title " + n.title + " text " + n.text + " channel " +
+            n.channelId);
     });
     engine::NotificationChannel channel;
     channel.id = CHANNEL_ID;
@@ -135,7 +157,9 @@ bool PushControllerAndroid::IsPermissionGranted() const {
     return engine::PlayerPrefs::GetInt(kGranted, 0) == 1 || engine::LocalNotifications::IsPermissionGranted();
 }
 
-bool PushControllerAndroid::IsPermissionDenied() const { return engine::PlayerPrefs::GetInt(kDenied, 0) == 1; }
+bool PushControllerAndroid::IsPermissionDenied() const {
+    return engine::PlayerPrefs::GetInt(kDenied, 0) == 1;
+}
 
 void PushControllerAndroid::OnFirebase() {
     if (!IsPermissionGranted() && !IsPermissionDenied()) Coroutines::StartRoutine(RequestPermission(_alive));
@@ -147,14 +171,13 @@ engine::Routine PushControllerAndroid::RequestPermission(std::weak_ptr<bool> ali
     if (auto flag = alive.lock(); !flag || !*flag) co_return;
     const auto answer = request->Status();
     StoreRaw(kGranted, answer == engine::PermissionStatus::Allowed ? 1 : 0);
-    StoreRaw(kDenied, answer == engine::PermissionStatus::Denied || answer == engine::PermissionStatus::DeniedDontAskAgain
-                          ? 1
-                          : 0);
+    StoreRaw(kDenied,
+             answer == engine::PermissionStatus::Denied || answer == engine::PermissionStatus::DeniedDontAskAgain ? 1
+                                                                                                                  : 0);
 }
 
 void PushControllerAndroid::Clean() {
-    if (!IsFirstDelivered() &&
-        engine::WallClock::UtcNow() - TimeSchedulled() > std::chrono::hours(TimeToShowFirst()))
+    if (!IsFirstDelivered() && engine::WallClock::UtcNow() - TimeSchedulled() > std::chrono::hours(TimeToShowFirst()))
         SetFirstDelivered(true);
     engine::LocalNotifications::CancelAllScheduled();
     engine::LocalNotifications::CancelAllDisplayed();
@@ -193,12 +216,16 @@ void PushControllerAndroid::Schedulle() {
 
 // ---- PushController ----
 
-void PushController::Setup() { _notifications = std::make_unique<PushControllerAndroid>(); }
+void PushController::Setup() {
+    _notifications = std::make_unique<PushControllerAndroid>();
+}
 
 void PushController::OnFocusChanged(bool hasFocus) {
     if (!_notifications) return;
-    if (!hasFocus) _notifications->Schedulle();
-    else _notifications->Clean();
+    if (!hasFocus)
+        _notifications->Schedulle();
+    else
+        _notifications->Clean();
 }
 
 void PushController::OnDispose() {

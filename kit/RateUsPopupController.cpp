@@ -17,7 +17,9 @@ constexpr const char* kPercent = "RATE_US_PERCENT";
 constexpr const char* kAlreadyRated = "rateReview_alreadyRated";
 constexpr const char* kEvents = "RateUsEventsCounter";
 
-std::string Text(engine::WallClock::TimePoint time) { return engine::WallClock::ToIso8601(time); }
+std::string Text(engine::WallClock::TimePoint time) {
+    return engine::WallClock::ToIso8601(time);
+}
 
 } // namespace
 
@@ -57,11 +59,17 @@ void RateUsAndroid::SetUserRateUsPercent(int percent) {
     engine::PlayerPrefs::Save();
 }
 
-bool RateUsAndroid::isEnabled() { return _userPercentage.Value() >= userRateUsPercent(); }
+bool RateUsAndroid::isEnabled() {
+    return _userPercentage.Value() >= userRateUsPercent();
+}
 
-bool RateUsAndroid::isTimeToShow() const { return engine::WallClock::UtcNow() > _timeNext; }
+bool RateUsAndroid::isTimeToShow() const {
+    return engine::WallClock::UtcNow() > _timeNext;
+}
 
-bool RateUsAndroid::isAlreadyRated() const { return engine::PlayerPrefs::GetInt(kAlreadyRated, 0) == 1; }
+bool RateUsAndroid::isAlreadyRated() const {
+    return engine::PlayerPrefs::GetInt(kAlreadyRated, 0) == 1;
+}
 
 int RateUsAndroid::eventsCounter() const {
     if (RateUsPopupControllerSettings::i().isSaveEventCountingBetweenSessions)
@@ -88,8 +96,8 @@ bool RateUsAndroid::isDialogReady() {
     if (ready) {
         _logger.Log("Dialog ready! " + std::to_string(count) + "/" + std::to_string(required));
     } else {
-        _logger.Log(std::string("Dialog not ready. isTime=") + (time ? "True" : "False") + " (now:" +
-                    Text(engine::WallClock::UtcNow()) + ") next show: " + Text(_timeNext) + " delay " +
+        _logger.Log(std::string("Dialog not ready. isTime=") + (time ? "True" : "False") +
+                    " (now:" + Text(engine::WallClock::UtcNow()) + ") next show: " + Text(_timeNext) + " delay " +
                     std::to_string(Delay()) + " events: " + std::to_string(count) + "/" +
                     std::to_string(RateUsPopupControllerSettings::i().showAfterEventCounted));
     }
@@ -126,11 +134,15 @@ void RateUsAndroid::ShowReviewNow(std::function<void()> callback) {
     if (callback) callback();
 }
 
-void RateUsAndroid::OpenStore() { StorePage::Open(engine::AppInfo::Identifier()); }
+void RateUsAndroid::OpenStore() {
+    StorePage::Open(engine::AppInfo::Identifier());
+}
 
 // ---- InappReviewsController ----
 
-void InappReviewsController::Show() { Coroutines::StartRoutine(Showing()); }
+void InappReviewsController::Show() {
+    Coroutines::StartRoutine(Showing());
+}
 
 engine::Routine InappReviewsController::Showing() {
     engine::Log::Info("###inapprew SHOW...");

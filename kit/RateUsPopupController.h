@@ -27,7 +27,7 @@ struct RateUsPopupControllerSettings : SerializableSettings<RateUsPopupControlle
     std::string appStoreId;
     int showNativeAfterHours = 96;
     bool showNativeEnabled = false;
-    bool isDebug = true;  // without a stored percent the player counts as percent 0, not stored
+    bool isDebug = true; // without a stored percent the player counts as percent 0, not stored
     bool isLog = false;
 };
 TX_JSON_RECORD(RateUsPopupControllerSettings, secondsToNextShowing, showAfterEventCounted,

@@ -154,10 +154,10 @@ SafeZoneMover::Zone SafeZoneMover::ComputeZone(const ScreenInfo& screen, engine:
     const int shortSide = std::min(screen.width, screen.height);
     const float estimate = shortSide > 0 && longSide / shortSide >= 2 ? 0.0352f * static_cast<float>(longSide) : 0;
     const engine::ScreenRect& safe = screen.safeArea;
-    const bool portrait =
-        screen.orientation == ScreenOrientation::Portrait || screen.orientation == ScreenOrientation::PortraitUpsideDown;
-    const bool landscape =
-        screen.orientation == ScreenOrientation::LandscapeLeft || screen.orientation == ScreenOrientation::LandscapeRight;
+    const bool portrait = screen.orientation == ScreenOrientation::Portrait ||
+                          screen.orientation == ScreenOrientation::PortraitUpsideDown;
+    const bool landscape = screen.orientation == ScreenOrientation::LandscapeLeft ||
+                           screen.orientation == ScreenOrientation::LandscapeRight;
     Zone z;
     z.height = safe.height * s;
     if (std::fabs(safe.height - h) < 0.00001f && portrait) z.height -= estimate * s;
@@ -223,7 +223,9 @@ void DragTresholdFixer::Setup() {
     if (_engine) _loaded = _engine->SceneLoaded.Add([this](const std::string&, int) { FixAll(); });
 }
 
-void DragTresholdFixer::StartService() { FixAll(); }
+void DragTresholdFixer::StartService() {
+    FixAll();
+}
 
 void DragTresholdFixer::OnDispose() {
     if (_engine && _engine == engine::Engine::Current()) _engine->SceneLoaded.Remove(_loaded);

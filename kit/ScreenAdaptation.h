@@ -39,8 +39,8 @@ public:
     static constexpr float EST_SCREEN_PART_SAFE = 0.04f;
 
     struct SafeOffsets {
-        float top = 0;     // negative: the panel's top edge moves down
-        float bottom = 0;  // positive: its bottom edge moves up
+        float top = 0;    // negative: the panel's top edge moves down
+        float bottom = 0; // positive: its bottom edge moves up
         float left = 0;
         float right = 0;
     };

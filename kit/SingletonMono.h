@@ -124,4 +124,4 @@ void SingletonMono<T>::OnDestroy() {
     _destroyedFrame = static_cast<std::int64_t>(GetEngine().FrameCount());
 }
 
-}  // namespace kit
+} // namespace kit

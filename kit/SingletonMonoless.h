@@ -88,7 +88,7 @@ bool SingletonMonoless<T>::InitializeService() {
     } catch (...) {
         base.Unsubscribe();
         *base._alive = false;
-        throw;  // AppInit logs it and goes on with the next service
+        throw; // AppInit logs it and goes on with the next service
     }
     _instance = service.get();
     ServiceObjects::Keep(std::move(service));
@@ -128,4 +128,4 @@ void SingletonMonoless<T>::Dispose() {
     if (_instance == static_cast<T*>(this)) _instance = nullptr;
 }
 
-}  // namespace kit
+} // namespace kit

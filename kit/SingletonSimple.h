@@ -23,7 +23,7 @@ public:
     static T& Instance() {
         if (!_instance) {
             _instance.reset(new T());
-            static_cast<SingletonSimple<T>&>(*_instance).Setup();  // after construction, so overrides run
+            static_cast<SingletonSimple<T>&>(*_instance).Setup(); // after construction, so overrides run
         }
         return *_instance;
     }
@@ -36,4 +36,4 @@ private:
     static inline std::unique_ptr<T> _instance;
 };
 
-}  // namespace kit
+} // namespace kit

@@ -10,9 +10,13 @@
 namespace kit {
 namespace {
 
-void Warn(const std::string& message) { engine::Log::Warning("[StorageChecker] " + message); }
+void Warn(const std::string& message) {
+    engine::Log::Warning("[StorageChecker] " + message);
+}
 
-std::int64_t NonNegative(std::int64_t value) { return value < 0 ? 0 : value; }
+std::int64_t NonNegative(std::int64_t value) {
+    return value < 0 ? 0 : value;
+}
 
 } // namespace
 

@@ -32,6 +32,8 @@ void TXLog::Error(std::string_view message, std::string_view tag, const engine::
     engine::Log::Error(Format(message, tag));
 }
 
-void TXLog::Report(std::string_view message, const engine::GameObject* context) { Log(message, "-Report-", context); }
+void TXLog::Report(std::string_view message, const engine::GameObject* context) {
+    Log(message, "-Report-", context);
+}
 
-}  // namespace kit
+} // namespace kit

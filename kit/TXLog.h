@@ -15,9 +15,10 @@ class TXLog {
 public:
     static std::string Format(std::string_view message, std::string_view tag);
     static void Log(std::string_view message, std::string_view tag = {}, const engine::GameObject* context = nullptr);
-    static void Warning(std::string_view message, std::string_view tag = {}, const engine::GameObject* context = nullptr);
+    static void Warning(std::string_view message, std::string_view tag = {},
+                        const engine::GameObject* context = nullptr);
     static void Error(std::string_view message, std::string_view tag = {}, const engine::GameObject* context = nullptr);
     static void Report(std::string_view message, const engine::GameObject* context = nullptr);
 };
 
-}  // namespace kit
+} // namespace kit

@@ -81,4 +81,4 @@ void TX_Singleton<T>::OnDestroy() {
     }
 }
 
-}  // namespace kit
+} // namespace kit

@@ -27,4 +27,4 @@ std::string SimpleTypeName() {
     return cut == std::string::npos ? full : full.substr(cut + 2);
 }
 
-}  // namespace kit
+} // namespace kit

@@ -12,11 +12,14 @@ std::unique_ptr<FirebaseRemoteCachedValue<std::string>> g_apiBaseURL;
 
 std::string UrlBuilder::ApiBaseUrl() {
     // Made on first use and kept, with the default known at that moment.
-    if (!g_apiBaseURL) g_apiBaseURL = std::make_unique<FirebaseRemoteCachedValue<std::string>>("tx_api_base_url", g_apiBaseUrlDefault);
+    if (!g_apiBaseURL)
+        g_apiBaseURL = std::make_unique<FirebaseRemoteCachedValue<std::string>>("tx_api_base_url", g_apiBaseUrlDefault);
     return g_apiBaseURL->Value();
 }
 
-void UrlBuilder::SetApiBaseUrlDefault(std::string url) { g_apiBaseUrlDefault = std::move(url); }
+void UrlBuilder::SetApiBaseUrlDefault(std::string url) {
+    g_apiBaseUrlDefault = std::move(url);
+}
 
 std::string UrlBuilder::EscapeDataString(std::string_view s) {
     static constexpr char hex[] = "0123456789ABCDEF";

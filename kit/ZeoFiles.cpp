@@ -30,14 +30,17 @@ bool RemoveTree(const fs::path& directory) {
 
 } // namespace
 
-void ZeoFiles::HandleRecursively(const fs::path& directory, const Handler& fileHandler, const Handler& directoryHandler) {
+void ZeoFiles::HandleRecursively(const fs::path& directory, const Handler& fileHandler,
+                                 const Handler& directoryHandler) {
     std::error_code error;
     if (!fs::is_directory(directory, error)) return;
     std::vector<fs::path> files;
     std::vector<fs::path> directories;
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error)) directories.push_back(it->path());
-        else files.push_back(it->path());
+        if (it->is_directory(error))
+            directories.push_back(it->path());
+        else
+            files.push_back(it->path());
     }
     for (const auto& file : files)
         if (fileHandler) fileHandler(file);

@@ -4,8 +4,12 @@
 
 namespace kit {
 
-void ZeoEditorLogger::Log(std::string_view message) { engine::Log::Info(message); }
-void ZeoEditorLogger::LogError(std::string_view error) { engine::Log::Error(error); }
+void ZeoEditorLogger::Log(std::string_view message) {
+    engine::Log::Info(message);
+}
+void ZeoEditorLogger::LogError(std::string_view error) {
+    engine::Log::Error(error);
+}
 
 void ZeoLogger::Log(std::string_view, bool, bool) {}
 void ZeoLogger::LogError(std::string_view, bool, bool) {}
@@ -16,4 +20,4 @@ IZeoLogger& ZeoLogger::Backend() {
     return logger;
 }
 
-}  // namespace kit
+} // namespace kit

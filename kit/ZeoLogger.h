@@ -35,4 +35,4 @@ public:
     static IZeoLogger& Backend();
 };
 
-}  // namespace kit
+} // namespace kit

@@ -25,7 +25,8 @@ engine::HttpRequest GetRequest(const std::string& uri, bool withUserAgent) {
 engine::HttpResponse Blocking(engine::HttpRequest rq) {
     auto promise = std::make_shared<std::promise<engine::HttpResponse>>();
     auto future = promise->get_future();
-    WorkerThreadHttpClient().Send(std::move(rq), [promise](engine::HttpResponse r) { promise->set_value(std::move(r)); });
+    WorkerThreadHttpClient().Send(std::move(rq),
+                                  [promise](engine::HttpResponse r) { promise->set_value(std::move(r)); });
     return future.get();
 }
 
@@ -37,7 +38,8 @@ bool ZeoNetworking::isInternetConnectionAvailable() {
 
 ConditionWaitActionQueue& ZeoNetworking::WaitQueue() {
     static ConditionWaitActionQueue* queue =
-        &(new ConditionWaitActionQueue([] { return isInternetConnectionAvailable(); }, WAIT_DELAY))->CheckConditionEverytime();
+        &(new ConditionWaitActionQueue([] { return isInternetConnectionAvailable(); }, WAIT_DELAY))
+             ->CheckConditionEverytime();
     return *queue;
 }
 
@@ -61,8 +63,10 @@ std::optional<std::string> ZeoNetworking::GetWWW(const std::string& uri, std::st
 void ZeoNetworking::GetWWWAsync(const std::string& uri, std::function<void(std::optional<std::string>)> callback) {
     WorkerThreadHttpClient().Send(GetRequest(uri, true), [callback = std::move(callback)](engine::HttpResponse r) {
         if (!callback) return;
-        if (r.Ok()) callback(std::move(r.body));
-        else callback(std::nullopt);
+        if (r.Ok())
+            callback(std::move(r.body));
+        else
+            callback(std::nullopt);
     });
 }
 
@@ -74,7 +78,9 @@ bool ZeoNetworking::SaveLinkToFile(const std::string& uri, const std::filesystem
     return ReplaceFileContent(*target, *body, error);
 }
 
-engine::HttpResponse ZeoNetworking::Download(const std::string& uri) { return Blocking(GetRequest(uri, false)); }
+engine::HttpResponse ZeoNetworking::Download(const std::string& uri) {
+    return Blocking(GetRequest(uri, false));
+}
 
 std::optional<std::string> ZeoNetworking::DownloadString(const std::string& uri) {
     engine::HttpResponse r = Download(uri);

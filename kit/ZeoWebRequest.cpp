@@ -24,13 +24,15 @@ namespace {
 
 // The request's step lines go to the kit logger (marked sensitive); they carry the path and the
 // status only, never a query, a body or the credentials.
-void LogLine(const std::string& line) { ZeoLogger::Log("ZeoWebRequest: " + line, true); }
+void LogLine(const std::string& line) {
+    ZeoLogger::Log("ZeoWebRequest: " + line, true);
+}
 
 bool IsAuthorization(const std::string& name) {
     static constexpr std::string_view kName = "authorization";
-    return name.size() == kName.size() &&
-           std::equal(name.begin(), name.end(), kName.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return name.size() == kName.size() && std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 // Cancels the attempt's HTTP request when the routine ends before it completed (its host was
@@ -188,8 +190,10 @@ engine::Routine ZeoWebRequest::Attempt(Ptr self) {
         }
         co_return;
     }
-    if (r.result == engine::HttpResult::ProtocolError) LogLine("Server Error: " + status + " - " + r.error);
-    else LogLine("Client Error " + status + " - " + r.error);
+    if (r.result == engine::HttpResult::ProtocolError)
+        LogLine("Server Error: " + status + " - " + r.error);
+    else
+        LogLine("Client Error " + status + " - " + r.error);
 
     if (r.status == 0 && self->_isTryAgainThrottledConnection) {
         LogLine("Connection is throttled, try again in 5 sec, no increment fail counter");

@@ -16,7 +16,9 @@ void AudioSource::Stop() {
     if (_backend) _backend->Stop(_id);
 }
 
-bool AudioSource::IsPlaying() const { return _backend && _backend->IsPlaying(_id); }
+bool AudioSource::IsPlaying() const {
+    return _backend && _backend->IsPlaying(_id);
+}
 
 Audio::Audio(std::unique_ptr<IAudioBackend> backend, std::filesystem::path clipFolder)
     : _backend(std::move(backend)), _folder(std::move(clipFolder)) {}
@@ -42,7 +44,9 @@ std::unique_ptr<Audio>& DefaultSlot() {
 }
 } // namespace
 
-std::filesystem::path Audio::DefaultClipFolder() { return Paths::AssetsDir() / "Sounds"; }
+std::filesystem::path Audio::DefaultClipFolder() {
+    return Paths::AssetsDir() / "Sounds";
+}
 
 Audio& Audio::Default() {
     auto& slot = DefaultSlot();
@@ -50,8 +54,12 @@ Audio& Audio::Default() {
     return *slot;
 }
 
-void Audio::SetDefault(std::unique_ptr<Audio> audio) { DefaultSlot() = std::move(audio); }
+void Audio::SetDefault(std::unique_ptr<Audio> audio) {
+    DefaultSlot() = std::move(audio);
+}
 
-AudioSource Audio::CreateSource() { return AudioSource(_backend.get(), _backend->CreateSource()); }
+AudioSource Audio::CreateSource() {
+    return AudioSource(_backend.get(), _backend->CreateSource());
+}
 
 } // namespace engine

@@ -12,7 +12,11 @@ namespace engine {
 class NullAudio : public IAudioBackend {
 public:
     struct Event {
-        enum class Kind { Play, Cut, Stop };
+        enum class Kind {
+            Play,
+            Cut,
+            Stop
+        };
         Kind kind;
         int source;
         std::string clip;

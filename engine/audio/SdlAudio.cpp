@@ -59,6 +59,8 @@ void SdlAudio::Stop(int source) {
     if (_open && source >= 0) Mix_HaltChannel(source);
 }
 
-bool SdlAudio::IsPlaying(int source) const { return _open && source >= 0 && Mix_Playing(source) != 0; }
+bool SdlAudio::IsPlaying(int source) const {
+    return _open && source >= 0 && Mix_Playing(source) != 0;
+}
 
 } // namespace engine

@@ -5,13 +5,17 @@
 
 namespace engine {
 
-void Clock::SetTimeScale(double scale) { _timeScale = std::isfinite(scale) ? std::max(0.0, scale) : 0.0; }
+void Clock::SetTimeScale(double scale) {
+    _timeScale = std::isfinite(scale) ? std::max(0.0, scale) : 0.0;
+}
 
 void Clock::SetFixedDeltaTime(double seconds) {
     if (seconds > 0 && std::isfinite(seconds)) _fixedDeltaTime = seconds;
 }
 
-void Clock::SetMaxFixedStepsPerFrame(int steps) { _maxFixedSteps = std::max(1, steps); }
+void Clock::SetMaxFixedStepsPerFrame(int steps) {
+    _maxFixedSteps = std::max(1, steps);
+}
 
 int Clock::BeginFrame(double realDeltaSeconds) {
     double real = std::isfinite(realDeltaSeconds) ? std::max(0.0, realDeltaSeconds) : 0.0;
@@ -39,6 +43,8 @@ void Clock::BeginFixedStep() {
     _fixedTime += _fixedDeltaTime;
 }
 
-void Clock::EndFixedStep() { _inFixedStep = false; }
+void Clock::EndFixedStep() {
+    _inFixedStep = false;
+}
 
-}  // namespace engine
+} // namespace engine

@@ -22,15 +22,15 @@ public:
     double UnscaledDeltaTime() const { return _unscaledDeltaTime; }
 
     double TimeScale() const { return _timeScale; }
-    void SetTimeScale(double scale);  // negative values count as 0
+    void SetTimeScale(double scale); // negative values count as 0
 
     // Frames begun so far: 0 before the first frame, 1 during the first.
     std::uint64_t FrameCount() const { return _frameCount; }
 
     double FixedDeltaTime() const { return _fixedDeltaTime; }
-    void SetFixedDeltaTime(double seconds);  // values <= 0 are ignored
+    void SetFixedDeltaTime(double seconds); // values <= 0 are ignored
     int MaxFixedStepsPerFrame() const { return _maxFixedSteps; }
-    void SetMaxFixedStepsPerFrame(int steps);  // at least 1
+    void SetMaxFixedStepsPerFrame(int steps); // at least 1
     double FixedTime() const { return _fixedTime; }
     bool InFixedStep() const { return _inFixedStep; }
 
@@ -55,4 +55,4 @@ private:
     bool _inFixedStep = false;
 };
 
-}  // namespace engine
+} // namespace engine

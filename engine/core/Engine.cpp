@@ -10,7 +10,7 @@ Engine*& CurrentEngine() {
     static Engine* current = nullptr;
     return current;
 }
-}  // namespace
+} // namespace
 
 Engine::Engine() {
     for (FramePhase phase : {FramePhase::Input, FramePhase::FixedStep, FramePhase::Update, FramePhase::AfterRoutines,
@@ -28,7 +28,9 @@ Engine::~Engine() {
     if (CurrentEngine() == this) CurrentEngine() = _previousCurrent;
 }
 
-Engine* Engine::Current() { return CurrentEngine(); }
+Engine* Engine::Current() {
+    return CurrentEngine();
+}
 
 template <typename F>
 void Engine::Call(Component* component, const char* hook, F&& f) {
@@ -81,7 +83,8 @@ void Engine::Step(double realDeltaSeconds) {
     for (int i = 0; i < fixedSteps; ++i) {
         _clock.BeginFixedStep();
         ForEachComponent([&](Component* c) {
-            if (!c->_noFixedUpdate && c->_started && c->IsActiveAndEnabled()) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+            if (!c->_noFixedUpdate && c->_started && c->IsActiveAndEnabled())
+                Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
         });
         _hooks[FramePhase::FixedStep]->Raise();
         _clock.EndFixedStep();
@@ -96,7 +99,8 @@ void Engine::Step(double realDeltaSeconds) {
     _hooks[FramePhase::AfterRoutines]->Raise();
 
     ForEachComponent([&](Component* c) {
-        if (!c->_noLateUpdate && c->_started && c->IsActiveAndEnabled()) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
+        if (!c->_noLateUpdate && c->_started && c->IsActiveAndEnabled())
+            Call(c, "LateUpdate", [c] { c->LateUpdate(); });
     });
     _hooks[FramePhase::LateUpdate]->Raise();
 
@@ -124,8 +128,8 @@ long Engine::Run(const RunOptions& options) {
     auto last = SteadyClock::now();
     while (!_quitRequested && (options.maxFrames < 0 || frames < options.maxFrames)) {
         auto frameStart = SteadyClock::now();
-        double delta = options.fixedDelta > 0 ? options.fixedDelta
-                                              : std::chrono::duration<double>(frameStart - last).count();
+        double delta =
+            options.fixedDelta > 0 ? options.fixedDelta : std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         Step(delta);
         ++frames;
@@ -183,13 +187,16 @@ void Engine::AddRenderBackend(RenderBackend* backend) {
 }
 
 void Engine::RemoveRenderBackend(RenderBackend* backend) {
-    _renderBackends.erase(std::remove(_renderBackends.begin(), _renderBackends.end(), backend),
-                          _renderBackends.end());
+    _renderBackends.erase(std::remove(_renderBackends.begin(), _renderBackends.end(), backend), _renderBackends.end());
 }
 
-CallbackId Engine::AddHook(FramePhase phase, std::function<void()> hook) { return _hooks[phase]->Add(std::move(hook)); }
+CallbackId Engine::AddHook(FramePhase phase, std::function<void()> hook) {
+    return _hooks[phase]->Add(std::move(hook));
+}
 
-bool Engine::RemoveHook(FramePhase phase, const CallbackId& id) { return _hooks[phase]->Remove(id); }
+bool Engine::RemoveHook(FramePhase phase, const CallbackId& id) {
+    return _hooks[phase]->Remove(id);
+}
 
 // Objects
 
@@ -247,7 +254,7 @@ void Engine::HierarchyActiveChanged(GameObject* object, bool active) {
         for (auto it = current->_children.rbegin(); it != current->_children.rend(); ++it)
             if ((*it)->_activeSelf) stack.push_back(*it);
     }
-    std::vector<Component*> components;  // each object's list as it was when its turn came
+    std::vector<Component*> components; // each object's list as it was when its turn came
     for (GameObject* current : affected) {
         components.clear();
         for (auto& c : current->_components) components.push_back(c.get());
@@ -289,7 +296,7 @@ void Engine::ProcessDestroys() {
 
 void Engine::DestroyComponentNow(Component* c) {
     GameObject* owner = c->_gameObject;
-    if (_objects.find(owner->_id) == _objects.end()) return;  // went with its object already
+    if (_objects.find(owner->_id) == _objects.end()) return; // went with its object already
     Deactivate(c);
     _routines.StopAll(c);
     if (c->_awakened) Call(c, "OnDestroy", [c] { c->OnDestroy(); });
@@ -399,7 +406,7 @@ bool Engine::LoadScene(int buildIndex) {
     }
     SceneLoadStarted.Raise(_scenes[buildIndex].name, buildIndex);
     if (_inFrame || _callDepth > 0)
-        _pendingScene = buildIndex;  // at the end of the frame, when nothing iterates the objects
+        _pendingScene = buildIndex; // at the end of the frame, when nothing iterates the objects
     else
         DoLoadScene(buildIndex);
     return true;
@@ -429,7 +436,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
         return nullptr;
     }
     GameObject* object = CreateObject(std::string(templateName), parent);
-    object->_activeSelf = false;  // built complete before any of its components wakes up
+    object->_activeSelf = false; // built complete before any of its components wakes up
     object->RefreshActiveInHierarchy();
     try {
         (*builder)(*object);
@@ -485,4 +492,4 @@ void DontDestroyOnLoad(GameObject* object) {
     if (object) object->GetEngine().DontDestroyOnLoad(object);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -84,12 +84,19 @@ public:
     virtual void Render(Engine& engine) = 0;
 };
 
-enum class FramePhase { Input, FixedStep, Update, AfterRoutines, LateUpdate, BeforeRender };
+enum class FramePhase {
+    Input,
+    FixedStep,
+    Update,
+    AfterRoutines,
+    LateUpdate,
+    BeforeRender
+};
 
 struct RunOptions {
-    long maxFrames = -1;        // < 0: until Quit()
-    double fixedDelta = 0;      // > 0: every frame advances this much, without waiting (headless)
-    double targetFps = 60;      // pacing of the real-time loop
+    long maxFrames = -1;   // < 0: until Quit()
+    double fixedDelta = 0; // > 0: every frame advances this much, without waiting (headless)
+    double targetFps = 60; // pacing of the real-time loop
 };
 
 class Engine {
@@ -115,7 +122,7 @@ public:
 
     // The frame loop
     void Step(double realDeltaSeconds);
-    long Run(const RunOptions& options);  // returns the number of frames run
+    long Run(const RunOptions& options); // returns the number of frames run
     bool InFrame() const { return _inFrame; }
 
     // Work handed to the main thread (safe from any thread).
@@ -137,10 +144,10 @@ public:
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     void Destroy(GameObject* object);
     void Destroy(Component* component);
-    void DontDestroyOnLoad(GameObject* object);  // applies to the object's root
+    void DontDestroyOnLoad(GameObject* object); // applies to the object's root
     bool IsPersistent(const GameObject* object) const;
-    std::vector<GameObject*> RootObjects() const;          // of every loaded scene, in creation order
-    GameObject* Find(std::string_view name) const;           // first active object with this name
+    std::vector<GameObject*> RootObjects() const;  // of every loaded scene, in creation order
+    GameObject* Find(std::string_view name) const; // first active object with this name
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <typename T>
@@ -154,11 +161,11 @@ public:
     RoutineRunner& Routines() { return _routines; }
 
     // Scenes
-    int AddScene(std::string name, SceneBuilder builder);  // returns the build index
-    bool LoadScene(std::string_view name);                  // false for an unknown scene
+    int AddScene(std::string name, SceneBuilder builder); // returns the build index
+    bool LoadScene(std::string_view name);                // false for an unknown scene
     bool LoadScene(int buildIndex);
     const std::string& ActiveSceneName() const { return _activeSceneName; }
-    int ActiveSceneIndex() const { return _activeSceneIndex; }  // -1 before the first load
+    int ActiveSceneIndex() const { return _activeSceneIndex; } // -1 before the first load
     int SceneCount() const { return static_cast<int>(_scenes.size()); }
     // Raised when a load is accepted (inside a frame the load itself follows at the end of it), and
     // after the new scene is built; every start is followed by its end.
@@ -173,7 +180,7 @@ public:
     // Application state
     void SetFocus(bool hasFocus);
     void SetPaused(bool paused);
-    void Quit();  // delivers quit once and ends Run after the current frame
+    void Quit(); // delivers quit once and ends Run after the current frame
     bool HasFocus() const { return _hasFocus; }
     bool IsPaused() const { return _paused; }
     bool QuitRequested() const { return _quitRequested; }
@@ -191,8 +198,8 @@ private:
     };
 
     void Register(Component* component);
-    void Activate(Component* component);    // Awake once, then OnEnable when enabled
-    void Deactivate(Component* component);  // OnDisable when enabled
+    void Activate(Component* component);   // Awake once, then OnEnable when enabled
+    void Deactivate(Component* component); // OnDisable when enabled
     void HierarchyActiveChanged(GameObject* object, bool active);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
@@ -214,19 +221,19 @@ private:
     TemplateRegistry _templates;
     std::thread::id _mainThread = std::this_thread::get_id();
 
-    std::map<std::uint64_t, std::unique_ptr<GameObject>> _objects;  // by id = creation order
+    std::map<std::uint64_t, std::unique_ptr<GameObject>> _objects; // by id = creation order
     std::uint64_t _nextObjectId = 1;
-    std::vector<Component*> _components;  // creation order; null where destroyed
+    std::vector<Component*> _components; // creation order; null where destroyed
     std::unordered_map<const Component*, std::size_t> _componentSlots;
     std::uint64_t _nextComponentOrder = 1;
-    std::vector<Component*> _startPending;  // enabled once, Start not run yet; null where destroyed
+    std::vector<Component*> _startPending; // enabled once, Start not run yet; null where destroyed
     std::vector<GameObject*> _pendingObjectDestroys;
     std::vector<Component*> _pendingComponentDestroys;
 
     std::vector<Scene> _scenes;
     std::string _activeSceneName;
     int _activeSceneIndex = -1;
-    int _sceneSlot = 0;  // slot of the loaded scene; objects of older slots are gone
+    int _sceneSlot = 0; // slot of the loaded scene; objects of older slots are gone
     int _pendingScene = -1;
 
     std::vector<InputBackend*> _inputBackends;
@@ -234,7 +241,7 @@ private:
     std::map<FramePhase, std::unique_ptr<Event<>>> _hooks;
 
     bool _inFrame = false;
-    int _callDepth = 0;  // > 0 while a component hook runs
+    int _callDepth = 0; // > 0 while a component hook runs
     bool _hasFocus = true;
     bool _paused = false;
     bool _quitRequested = false;
@@ -268,4 +275,4 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     return found;
 }
 
-}  // namespace engine
+} // namespace engine

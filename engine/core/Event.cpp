@@ -11,4 +11,4 @@ CallbackId CallbackId::Unique() {
     return id;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -134,7 +134,8 @@ public:
             try {
                 entry.handler(args...);
             } catch (const std::exception& error) {
-                Log::Error("[Event" + (_name.empty() ? std::string() : " " + _name) + "] handler failed: " + error.what());
+                Log::Error("[Event" + (_name.empty() ? std::string() : " " + _name) +
+                           "] handler failed: " + error.what());
             } catch (...) {
                 Log::Error("[Event" + (_name.empty() ? std::string() : " " + _name) + "] handler failed");
             }
@@ -158,4 +159,4 @@ private:
     std::shared_ptr<const List> _handlers = std::make_shared<List>();
 };
 
-}  // namespace engine
+} // namespace engine

@@ -13,11 +13,17 @@ Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
 }
-}  // namespace
+} // namespace
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
     Sink sink;
@@ -41,4 +47,4 @@ Log::Sink Log::SetSink(Sink sink) {
     return previous;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -6,7 +6,11 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel {
+    Info,
+    Warning,
+    Error
+};
 
 // The engine's console log. Lines go to stderr unless a sink is installed (tests capture lines
 // through a sink; the in-game console may mirror them). Safe from any thread.
@@ -35,4 +39,4 @@ private:
     Log::Sink _previous;
 };
 
-}  // namespace engine
+} // namespace engine

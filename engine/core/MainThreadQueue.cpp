@@ -36,4 +36,4 @@ std::size_t MainThreadQueue::Pending() const {
     return _actions.size();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -13,7 +13,7 @@ namespace engine {
 class MainThreadQueue {
 public:
     void Post(std::function<void()> action);
-    std::size_t Drain();  // runs what was queued before the call; returns how many ran
+    std::size_t Drain(); // runs what was queued before the call; returns how many ran
     std::size_t Pending() const;
 
 private:
@@ -21,4 +21,4 @@ private:
     std::vector<std::function<void()>> _actions;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Engine& Component::GetEngine() const { return _gameObject->GetEngine(); }
+Engine& Component::GetEngine() const {
+    return _gameObject->GetEngine();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -18,11 +20,17 @@ void Component::SetEnabled(bool enabled) {
         GetEngine().Deactivate(this);
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return GetEngine().StartRoutine(std::move(routine), this); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return GetEngine().StartRoutine(std::move(routine), this);
+}
 
-bool Component::StopRoutine(RoutineHandle handle) { return GetEngine().StopRoutine(handle); }
+bool Component::StopRoutine(RoutineHandle handle) {
+    return GetEngine().StopRoutine(handle);
+}
 
-void Component::StopAllRoutines() { GetEngine().Routines().StopAll(this); }
+void Component::StopAllRoutines() {
+    GetEngine().Routines().StopAll(this);
+}
 
 GameObject::GameObject(Engine& engine, std::uint64_t id, std::string name)
     : _engine(engine), _id(id), _name(std::move(name)) {}
@@ -71,7 +79,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent)
         parent->_children.push_back(this);
     else
-        _sceneSlot = slot;  // a new root stays in the scene it was in
+        _sceneSlot = slot; // a new root stays in the scene it was in
     RefreshActiveInHierarchy();
     bool after = ActiveInHierarchy();
     if (before != after && !_destroyRequested) _engine.HierarchyActiveChanged(this, after);
@@ -115,4 +123,4 @@ void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
     for (GameObject* child : _children) child->CollectSubtree(out);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -86,12 +86,12 @@ private:
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _awakened = false;
-    bool _enableDelivered = false;  // OnEnable ran and OnDisable did not yet
+    bool _enableDelivered = false; // OnEnable ran and OnDisable did not yet
     bool _started = false;
     bool _destroyRequested = false;
-    bool _startQueued = false;      // in the engine's list of components waiting for Start
-    std::uint64_t _startFrame = 0;  // Start may run from this frame on
-    std::uint64_t _order = 0;       // creation order, for Start in the order components were made
+    bool _startQueued = false;     // in the engine's list of components waiting for Start
+    std::uint64_t _startFrame = 0; // Start may run from this frame on
+    std::uint64_t _order = 0;      // creation order, for Start in the order components were made
     // Per-frame hooks the component's type surely leaves as they are here; the frame loop skips them.
     bool _noFixedUpdate = false;
     bool _noUpdate = false;
@@ -124,7 +124,7 @@ public:
     void SetParent(GameObject* parent);
     const std::vector<GameObject*>& Children() const { return _children; }
     GameObject* Root();
-    GameObject* FindChild(std::string_view name) const;  // direct children only
+    GameObject* FindChild(std::string_view name) const; // direct children only
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -139,9 +139,9 @@ public:
     template <typename T>
     std::vector<T*> GetComponents() const;
     template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;  // this object first, depth first
+    T* GetComponentInChildren(bool includeInactive = false) const; // this object first, depth first
     template <typename T>
-    T* GetComponentInParent() const;  // this object first
+    T* GetComponentInParent() const; // this object first
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
     std::weak_ptr<const void> LifeToken() const { return _life; }
@@ -153,19 +153,19 @@ private:
 
     Component* AttachComponent(std::unique_ptr<Component> component);
     void SetActiveInternal(bool active);
-    void RefreshActiveInHierarchy();  // recomputes the cached flag for this subtree
+    void RefreshActiveInHierarchy(); // recomputes the cached flag for this subtree
     void CollectSubtree(std::vector<GameObject*>& out);
 
     Engine& _engine;
     std::uint64_t _id;
     std::string _name;
     bool _activeSelf = true;
-    bool _activeInHierarchy = true;  // cached: own flag and every ancestor's; kept by SetActive / SetParent
+    bool _activeInHierarchy = true; // cached: own flag and every ancestor's; kept by SetActive / SetParent
     bool _destroyRequested = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
-    int _sceneSlot = 0;  // for roots: the scene load it belongs to, or the persistent slot
+    int _sceneSlot = 0; // for roots: the scene load it belongs to, or the persistent slot
     std::shared_ptr<const void> _life = std::make_shared<char>(0);
 };
 
@@ -227,4 +227,4 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ std::filesystem::path FromEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? std::filesystem::path(value) : std::filesystem::path();
 }
-}  // namespace
+} // namespace
 
 std::filesystem::path Paths::DataDir() {
     std::filesystem::path dir = FromEnv("TX_DATA_DIR");
@@ -70,4 +70,4 @@ std::filesystem::path Paths::ExecutableDir() {
     return error ? std::filesystem::path() : exe.parent_path();
 }
 
-}  // namespace engine
+} // namespace engine

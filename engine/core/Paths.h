@@ -15,10 +15,10 @@ public:
     // else the source tree's assets/ (for a build run from its tree), else assets/ next to the
     // executable.
     static std::filesystem::path AssetsDir();
-    static void SetAssetsDir(std::filesystem::path dir);  // empty clears the setting
+    static void SetAssetsDir(std::filesystem::path dir); // empty clears the setting
 
     // The folder of the running executable (empty when it cannot be found).
     static std::filesystem::path ExecutableDir();
 };
 
-}  // namespace engine
+} // namespace engine

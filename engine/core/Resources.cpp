@@ -8,7 +8,9 @@
 
 namespace engine {
 
-std::filesystem::path Resources::Root() const { return _root.empty() ? Paths::AssetsDir() : _root; }
+std::filesystem::path Resources::Root() const {
+    return _root.empty() ? Paths::AssetsDir() : _root;
+}
 
 bool Resources::IsValidName(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
@@ -31,8 +33,8 @@ bool Resources::IsPlainName(std::string_view name) {
             continue;
         }
         char c = name[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         if (!ok) return false;
     }
     return true;
@@ -55,11 +57,9 @@ std::optional<TextAsset> Resources::LoadText(std::string_view name, std::string*
         return std::nullopt;
     };
     if (!IsValidName(name)) return fail("invalid resource name \"" + std::string(name) + "\"");
-    if (auto found = _memory.find(name); found != _memory.end())
-        return TextAsset{std::string(name), {}, found->second};
+    if (auto found = _memory.find(name); found != _memory.end()) return TextAsset{std::string(name), {}, found->second};
     auto path = FindFile(name);
-    if (!path)
-        return fail("resource \"" + std::string(name) + "\" not found in " + Root().string());
+    if (!path) return fail("resource \"" + std::string(name) + "\" not found in " + Root().string());
     std::ifstream in(*path, std::ios::binary);
     if (!in) return fail("resource \"" + std::string(name) + "\" is not readable: " + path->string());
     std::ostringstream text;
@@ -72,10 +72,12 @@ bool Resources::Exists(std::string_view name) const {
     return IsValidName(name) && (_memory.count(name) > 0 || FindFile(name).has_value());
 }
 
-void Resources::AddText(std::string name, std::string text) { _memory[std::move(name)] = std::move(text); }
+void Resources::AddText(std::string name, std::string text) {
+    _memory[std::move(name)] = std::move(text);
+}
 
 void Resources::RemoveText(std::string_view name) {
     if (auto found = _memory.find(name); found != _memory.end()) _memory.erase(found);
 }
 
-}  // namespace engine
+} // namespace engine

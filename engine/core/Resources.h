@@ -11,7 +11,7 @@ namespace engine {
 // A text resource: what Resources::LoadText returns.
 struct TextAsset {
     std::string name;
-    std::filesystem::path path;  // empty for a resource added in memory
+    std::filesystem::path path; // empty for a resource added in memory
     std::string text;
 };
 
@@ -47,4 +47,4 @@ private:
     std::map<std::string, std::string, std::less<>> _memory;
 };
 
-}  // namespace engine
+} // namespace engine

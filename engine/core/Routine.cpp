@@ -18,7 +18,7 @@ private:
     const RoutineRunner& _runner;
     RoutineHandle _child;
 };
-}  // namespace
+} // namespace
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -43,7 +43,7 @@ bool Routine::promise_type::ChildAwaiter::await_suspend(std::coroutine_handle<>)
     RoutineRunner* runner = promise->runner;
     RoutineRunner::Entry* self = runner->Find(promise->id);
     std::uint64_t childId = runner->StartEntry(Routine(std::exchange(child, {})), self ? self->host : nullptr);
-    if (!runner->IsRunning(RoutineHandle{childId})) return false;  // ended within its first step
+    if (!runner->IsRunning(RoutineHandle{childId})) return false; // ended within its first step
     if (self) self->childId = childId;
     promise->wait = std::make_unique<WaitForRoutine>(*runner, RoutineHandle{childId});
     return true;
@@ -80,7 +80,7 @@ std::uint64_t RoutineRunner::StartEntry(Routine routine, const void* host) {
     entry->handle.promise().id = entry->id;
     Entry* raw = entry.get();
     _entries.push_back(std::move(entry));
-    Resume(*raw);  // the first step runs inside the start call
+    Resume(*raw); // the first step runs inside the start call
     std::uint64_t id = raw->id;
     if (_tickDepth == 0) Cleanup();
     return id;
@@ -105,9 +105,8 @@ bool RoutineRunner::IsRunning(RoutineHandle handle) const {
 }
 
 std::size_t RoutineRunner::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(_entries.begin(), _entries.end(), [](const auto& entry) {
-        return !entry->stopped && !entry->handle.done();
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        _entries.begin(), _entries.end(), [](const auto& entry) { return !entry->stopped && !entry->handle.done(); }));
 }
 
 void RoutineRunner::MarkStopped(Entry& entry) {
@@ -178,4 +177,4 @@ void RoutineRunner::Cleanup() {
                    _entries.end());
 }
 
-}  // namespace engine
+} // namespace engine

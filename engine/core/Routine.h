@@ -66,9 +66,7 @@ public:
         _frame = clock.FrameCount();
         _until = clock.RealTime() + _seconds;
     }
-    bool KeepWaiting(const Clock& clock) override {
-        return clock.FrameCount() <= _frame || clock.RealTime() < _until;
-    }
+    bool KeepWaiting(const Clock& clock) override { return clock.FrameCount() <= _frame || clock.RealTime() < _until; }
 
 private:
     double _seconds;
@@ -135,7 +133,7 @@ public:
         // A temporary wait is moved into the routine; a named one is used in place, so the caller
         // can read its state afterwards (it must outlive the wait).
         template <typename W>
-            requires std::derived_from<std::decay_t<W>, WaitInstruction>
+        requires std::derived_from<std::decay_t<W>, WaitInstruction>
         auto await_transform(W&& instruction) {
             if constexpr (std::is_lvalue_reference_v<W>)
                 wait = std::make_unique<BorrowedWait>(instruction);
@@ -195,7 +193,7 @@ public:
     RoutineRunner& operator=(const RoutineRunner&) = delete;
 
     RoutineHandle Start(Routine routine, const void* host = nullptr);
-    bool Stop(RoutineHandle handle);  // false when the routine is not running
+    bool Stop(RoutineHandle handle); // false when the routine is not running
     void StopAll(const void* host);
     bool IsRunning(RoutineHandle handle) const;
     std::size_t RunningCount() const;
@@ -212,7 +210,7 @@ private:
         std::uint64_t id = 0;
         Routine::Handle handle;
         const void* host = nullptr;
-        std::uint64_t childId = 0;  // a nested routine this one waits for
+        std::uint64_t childId = 0; // a nested routine this one waits for
         bool stopped = false;
         bool running = false;
     };
@@ -229,4 +227,4 @@ private:
     int _tickDepth = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -6,7 +6,9 @@ void TemplateRegistry::Register(std::string name, Builder builder) {
     if (builder) _builders[std::move(name)] = std::move(builder);
 }
 
-bool TemplateRegistry::Has(std::string_view name) const { return _builders.find(name) != _builders.end(); }
+bool TemplateRegistry::Has(std::string_view name) const {
+    return _builders.find(name) != _builders.end();
+}
 
 const TemplateRegistry::Builder* TemplateRegistry::Find(std::string_view name) const {
     auto found = _builders.find(name);
@@ -19,4 +21,4 @@ std::vector<std::string> TemplateRegistry::Names() const {
     return names;
 }
 
-}  // namespace engine
+} // namespace engine

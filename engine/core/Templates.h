@@ -16,7 +16,7 @@ class TemplateRegistry {
 public:
     using Builder = std::function<void(GameObject&)>;
 
-    void Register(std::string name, Builder builder);  // replaces a template of the same name
+    void Register(std::string name, Builder builder); // replaces a template of the same name
     bool Has(std::string_view name) const;
     const Builder* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
@@ -25,4 +25,4 @@ private:
     std::map<std::string, Builder, std::less<>> _builders;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -42,10 +42,14 @@ std::array<std::uint8_t, N> Digest(const EVP_MD* md, std::span<const std::uint8_
 
 const EVP_CIPHER* AesCbcFor(std::size_t keySize) {
     switch (keySize) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: return nullptr;
+    case 16:
+        return EVP_aes_128_cbc();
+    case 24:
+        return EVP_aes_192_cbc();
+    case 32:
+        return EVP_aes_256_cbc();
+    default:
+        return nullptr;
     }
 }
 
@@ -59,8 +63,7 @@ std::optional<Bytes> AesCbc(bool encrypt, std::span<const std::uint8_t> key, std
     Bytes out(in.size() + 16);
     int len = 0;
     int total = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1)
-        return std::nullopt;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1) return std::nullopt;
     total = len;
     if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &len) != 1) return std::nullopt;
     total += len;
@@ -74,9 +77,13 @@ bool IsBase64Char(char c) {
 
 } // namespace
 
-std::array<std::uint8_t, 32> Sha256(std::span<const std::uint8_t> data) { return Digest<32>(EVP_sha256(), data); }
+std::array<std::uint8_t, 32> Sha256(std::span<const std::uint8_t> data) {
+    return Digest<32>(EVP_sha256(), data);
+}
 
-std::array<std::uint8_t, 16> Md5(std::span<const std::uint8_t> data) { return Digest<16>(EVP_md5(), data); }
+std::array<std::uint8_t, 16> Md5(std::span<const std::uint8_t> data) {
+    return Digest<16>(EVP_md5(), data);
+}
 
 std::string ToHex(std::span<const std::uint8_t> data) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -106,8 +113,8 @@ std::optional<Bytes> Base64Decode(std::string_view text) {
     for (std::size_t i = 0; i < text.size() - pad; ++i)
         if (!IsBase64Char(text[i])) return std::nullopt;
     Bytes out(text.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+    int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0 || static_cast<std::size_t>(n) != out.size()) return std::nullopt;
     out.resize(out.size() - pad);
     return out;
@@ -153,8 +160,7 @@ std::optional<RsaKeyPair> RsaKeyPair::Generate(unsigned bits) {
     return RsaKeyPair(std::move(impl));
 }
 
-std::optional<RsaKeyPair> RsaKeyPair::FromComponents(std::span<const std::uint8_t> n,
-                                                     std::span<const std::uint8_t> e,
+std::optional<RsaKeyPair> RsaKeyPair::FromComponents(std::span<const std::uint8_t> n, std::span<const std::uint8_t> e,
                                                      std::span<const std::uint8_t> d) {
     if (n.empty() || e.empty() || d.empty()) return std::nullopt;
     struct BnFree {
@@ -171,8 +177,7 @@ std::optional<RsaKeyPair> RsaKeyPair::FromComponents(std::span<const std::uint8_
         OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, be.get()) != 1 ||
         OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_D, bd.get()) != 1)
         return std::nullopt;
-    std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(bld.get()),
-                                                                   OSSL_PARAM_free);
+    std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(bld.get()), OSSL_PARAM_free);
     PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* raw = nullptr;
     if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
@@ -183,7 +188,9 @@ std::optional<RsaKeyPair> RsaKeyPair::FromComponents(std::span<const std::uint8_
     return RsaKeyPair(std::move(impl));
 }
 
-unsigned RsaKeyPair::Bits() const { return static_cast<unsigned>(EVP_PKEY_get_bits(_impl->key.get())); }
+unsigned RsaKeyPair::Bits() const {
+    return static_cast<unsigned>(EVP_PKEY_get_bits(_impl->key.get()));
+}
 
 Bytes RsaKeyPair::PublicKeyDer() const {
     unsigned char* buf = nullptr;
@@ -194,13 +201,14 @@ Bytes RsaKeyPair::PublicKeyDer() const {
     return out;
 }
 
-std::string RsaKeyPair::PublicKeyBase64() const { return Base64Encode(PublicKeyDer()); }
+std::string RsaKeyPair::PublicKeyBase64() const {
+    return Base64Encode(PublicKeyDer());
+}
 
 std::optional<Bytes> RsaKeyPair::SignSha256(std::span<const std::uint8_t> data) const {
     MdCtx ctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr; // owned by ctx
-    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha256(), nullptr, _impl->key.get()) != 1)
-        return std::nullopt;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha256(), nullptr, _impl->key.get()) != 1) return std::nullopt;
     if (EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1) return std::nullopt;
     std::size_t len = 0;
     if (EVP_DigestSign(ctx.get(), nullptr, &len, data.data(), data.size()) != 1) return std::nullopt;

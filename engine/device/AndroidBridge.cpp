@@ -63,10 +63,18 @@ BridgeResult<bool> PackageManager::StartActivity(const LaunchIntent& intent) {
     return Ok(true);
 }
 
-void PackageManager::SetInstalledPackages(std::vector<std::string> packages) { S().installed = std::move(packages); }
-void AndroidBridge::SetFailing(bool failing) { S().failing = failing; }
-bool AndroidBridge::IsFailing() { return S().failing; }
-std::vector<std::string> PackageManager::StartedPackages() { return S().started; }
+void PackageManager::SetInstalledPackages(std::vector<std::string> packages) {
+    S().installed = std::move(packages);
+}
+void AndroidBridge::SetFailing(bool failing) {
+    S().failing = failing;
+}
+bool AndroidBridge::IsFailing() {
+    return S().failing;
+}
+std::vector<std::string> PackageManager::StartedPackages() {
+    return S().started;
+}
 
 void PackageManager::Reset() {
     S().installed.clear();
@@ -89,16 +97,24 @@ BridgeResult<StatFs> StatFs::Of(const std::string& path) {
     return Ok(stat);
 }
 
-std::int32_t StatFs::GetBlockSize() const { return To32(_blockSize); }
-std::int32_t StatFs::GetAvailableBlocks() const { return To32(_availableBlocks); }
-std::int32_t StatFs::GetBlockCount() const { return To32(_blockCount); }
+std::int32_t StatFs::GetBlockSize() const {
+    return To32(_blockSize);
+}
+std::int32_t StatFs::GetAvailableBlocks() const {
+    return To32(_availableBlocks);
+}
+std::int32_t StatFs::GetBlockCount() const {
+    return To32(_blockCount);
+}
 
 BridgeResult<int> AndroidBuild::SdkInt() {
     if (S().failing) return Failed<int>("android.os.Build$VERSION.SDK_INT");
     return Ok(S().sdkInt);
 }
 
-void AndroidBuild::SetSdkInt(int level) { S().sdkInt = level; }
+void AndroidBuild::SetSdkInt(int level) {
+    S().sdkInt = level;
+}
 
 BridgeResult<bool> AndroidActivity::MoveTaskToBack(bool) {
     if (S().failing) return Failed<bool>("moveTaskToBack");

@@ -68,7 +68,7 @@ private:
 class AndroidBuild {
 public:
     static BridgeResult<int> SdkInt();
-    static void SetSdkInt(int level);  // desktop setting, 33 by default
+    static void SetSdkInt(int level); // desktop setting, 33 by default
 };
 
 class AndroidActivity {

@@ -9,8 +9,8 @@ namespace engine {
 
 class AppInfo {
 public:
-    static std::string Identifier();   // "com.tavrix.klondike" unless set
-    static std::string ProductName();  // "Klondike" unless set
+    static std::string Identifier();  // "com.tavrix.klondike" unless set
+    static std::string ProductName(); // "Klondike" unless set
     static void SetIdentifier(std::string identifier);
     static void SetProductName(std::string name);
 };

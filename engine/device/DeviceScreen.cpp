@@ -25,7 +25,9 @@ void DeviceScreen::SetSafeAreaInsets(SafeAreaInsets insets) {
     S().insets = insets;
 }
 
-SafeAreaInsets DeviceScreen::GetSafeAreaInsets() { return S().insets; }
+SafeAreaInsets DeviceScreen::GetSafeAreaInsets() {
+    return S().insets;
+}
 
 ScreenRect DeviceScreen::SafeArea(int screenWidth, int screenHeight) {
     const SafeAreaInsets& in = S().insets;
@@ -39,7 +41,11 @@ ScreenRect DeviceScreen::SafeArea(int screenWidth, int screenHeight) {
     return rect;
 }
 
-void DeviceScreen::SetDeviceModel(std::string model) { S().model = std::move(model); }
-std::string DeviceScreen::DeviceModel() { return S().model; }
+void DeviceScreen::SetDeviceModel(std::string model) {
+    S().model = std::move(model);
+}
+std::string DeviceScreen::DeviceModel() {
+    return S().model;
+}
 
 } // namespace engine

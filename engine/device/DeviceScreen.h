@@ -33,7 +33,7 @@ public:
     static ScreenRect SafeArea(int screenWidth, int screenHeight);
 
     static void SetDeviceModel(std::string model);
-    static std::string DeviceModel();  // "Desktop" unless set
+    static std::string DeviceModel(); // "Desktop" unless set
 };
 
 } // namespace engine

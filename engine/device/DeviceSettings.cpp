@@ -22,11 +22,16 @@ using nlohmann::json;
 // Whether the text names an answer, and the answer ("Ask": none, the request stays pending).
 bool ParseAnswer(const std::string& text, std::optional<PermissionStatus>& answer) {
     answer.reset();
-    if (text == "Allowed") answer = PermissionStatus::Allowed;
-    else if (text == "Denied") answer = PermissionStatus::Denied;
-    else if (text == "DeniedDontAskAgain") answer = PermissionStatus::DeniedDontAskAgain;
-    else if (text == "NotificationsBlocked") answer = PermissionStatus::NotificationsBlocked;
-    else if (text != "Ask") return false;
+    if (text == "Allowed")
+        answer = PermissionStatus::Allowed;
+    else if (text == "Denied")
+        answer = PermissionStatus::Denied;
+    else if (text == "DeniedDontAskAgain")
+        answer = PermissionStatus::DeniedDontAskAgain;
+    else if (text == "NotificationsBlocked")
+        answer = PermissionStatus::NotificationsBlocked;
+    else if (text != "Ask")
+        return false;
     return true;
 }
 
@@ -39,7 +44,9 @@ bool IsStringList(const json& value) {
 
 } // namespace
 
-std::filesystem::path DeviceSettings::DefaultFile() { return DeviceDataFolder() / "device.json"; }
+std::filesystem::path DeviceSettings::DefaultFile() {
+    return DeviceDataFolder() / "device.json";
+}
 
 bool DeviceSettings::Apply(std::string_view text, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -63,9 +70,10 @@ bool DeviceSettings::Apply(std::string_view text, std::string* error) {
         }
         changes.push_back([insets] { DeviceScreen::SetSafeAreaInsets(insets); });
     }
-    for (auto [name, setter] : {std::pair<const char*, void (*)(std::string)>{"deviceModel", &DeviceScreen::SetDeviceModel},
-                                {"appIdentifier", &AppInfo::SetIdentifier},
-                                {"productName", &AppInfo::SetProductName}}) {
+    for (auto [name, setter] :
+         {std::pair<const char*, void (*)(std::string)>{"deviceModel", &DeviceScreen::SetDeviceModel},
+          {"appIdentifier", &AppInfo::SetIdentifier},
+          {"productName", &AppInfo::SetProductName}}) {
         if (auto v = root.find(name); v != root.end()) {
             if (!v->is_string()) return fail(std::string("device settings: ") + name + " is not a text");
             changes.push_back([setter, value = v->get<std::string>()] { setter(value); });
@@ -86,7 +94,8 @@ bool DeviceSettings::Apply(std::string_view text, std::string* error) {
         changes.push_back([answer] { LocalNotifications::SetPermissionAnswer(answer); });
     }
     if (auto v = root.find("urlOpener"); v != root.end()) {
-        if (!IsStringList(*v) || v->empty()) return fail("device settings: urlOpener is not a program and its arguments");
+        if (!IsStringList(*v) || v->empty())
+            return fail("device settings: urlOpener is not a program and its arguments");
         changes.push_back([list = v->get<std::vector<std::string>>()] { UrlLauncher::SetOpener(list); });
     }
     for (auto& change : changes) change();

@@ -8,7 +8,7 @@ struct State {
     ReviewErrorCode launchError = ReviewErrorCode::NoError;
     std::uint64_t latency = 0;
     std::uint64_t nextTicket = 1;
-    std::uint64_t issuedTicket = 0;  // the one ticket a launch accepts
+    std::uint64_t issuedTicket = 0; // the one ticket a launch accepts
     int launched = 0;
 };
 
@@ -21,10 +21,14 @@ State& S() {
 
 const char* ToString(ReviewErrorCode code) {
     switch (code) {
-    case ReviewErrorCode::NoError: return "NoError";
-    case ReviewErrorCode::PlayStoreNotFound: return "PlayStoreNotFound";
-    case ReviewErrorCode::ErrorRequestingFlow: return "ErrorRequestingFlow";
-    case ReviewErrorCode::ErrorLaunchingFlow: return "ErrorLaunchingFlow";
+    case ReviewErrorCode::NoError:
+        return "NoError";
+    case ReviewErrorCode::PlayStoreNotFound:
+        return "PlayStoreNotFound";
+    case ReviewErrorCode::ErrorRequestingFlow:
+        return "ErrorRequestingFlow";
+    case ReviewErrorCode::ErrorLaunchingFlow:
+        return "ErrorLaunchingFlow";
     }
     return "Unknown";
 }
@@ -50,18 +54,30 @@ std::shared_ptr<const ReviewOperation> InAppReview::LaunchReviewFlow(const Revie
     auto op = std::make_shared<ReviewOperation>();
     op->_doneAtPoll = S().latency;
     // A ticket is good for one launch, as the store's is.
-    if (ticket.id == 0 || ticket.id != S().issuedTicket) op->_error = ReviewErrorCode::ErrorLaunchingFlow;
-    else op->_error = S().launchError;
+    if (ticket.id == 0 || ticket.id != S().issuedTicket)
+        op->_error = ReviewErrorCode::ErrorLaunchingFlow;
+    else
+        op->_error = S().launchError;
     S().issuedTicket = 0;
     if (op->_error == ReviewErrorCode::NoError) ++S().launched;
     return op;
 }
 
-void InAppReview::SetRequestError(ReviewErrorCode error) { S().requestError = error; }
-void InAppReview::SetLaunchError(ReviewErrorCode error) { S().launchError = error; }
-void InAppReview::SetLatencyPolls(std::uint64_t polls) { S().latency = polls; }
-int InAppReview::LaunchedFlows() { return S().launched; }
+void InAppReview::SetRequestError(ReviewErrorCode error) {
+    S().requestError = error;
+}
+void InAppReview::SetLaunchError(ReviewErrorCode error) {
+    S().launchError = error;
+}
+void InAppReview::SetLatencyPolls(std::uint64_t polls) {
+    S().latency = polls;
+}
+int InAppReview::LaunchedFlows() {
+    return S().launched;
+}
 
-void InAppReview::Reset() { S() = State{}; }
+void InAppReview::Reset() {
+    S() = State{};
+}
 
 } // namespace engine

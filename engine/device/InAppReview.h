@@ -12,7 +12,12 @@
 
 namespace engine {
 
-enum class ReviewErrorCode { NoError, PlayStoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow };
+enum class ReviewErrorCode {
+    NoError,
+    PlayStoreNotFound,
+    ErrorRequestingFlow,
+    ErrorLaunchingFlow
+};
 const char* ToString(ReviewErrorCode code);
 
 struct ReviewTicket {

@@ -15,7 +15,7 @@ struct State {
     bool loaded = false;
     std::vector<NotificationChannel> channels;
     std::vector<LocalNotification> notifications;
-    std::vector<int> received;  // ids already raised through the listener
+    std::vector<int> received; // ids already raised through the listener
     bool permissionGranted = false;
     std::optional<PermissionStatus> answer = PermissionStatus::Allowed;
     std::vector<std::shared_ptr<PermissionRequest>> pending;
@@ -55,9 +55,7 @@ void Save() {
                                  {"largeIcon", n.largeIcon},
                                  {"fireTime", WallClock::ToIso8601(n.fireTime)},
                                  {"fireTimeUnix", EpochSeconds(n.fireTime)}});
-    json root = {{"permissionGranted", s.permissionGranted},
-                 {"channels", channels},
-                 {"notifications", notifications}};
+    json root = {{"permissionGranted", s.permissionGranted}, {"channels", channels}, {"notifications", notifications}};
     WriteFileAtomically(LocalNotifications::RecordFile(), root.dump(2));
 }
 
@@ -102,7 +100,9 @@ void Load() {
     }
 }
 
-bool IsDue(const LocalNotification& n) { return n.fireTime <= WallClock::UtcNow(); }
+bool IsDue(const LocalNotification& n) {
+    return n.fireTime <= WallClock::UtcNow();
+}
 
 } // namespace
 
@@ -125,8 +125,10 @@ void LocalNotifications::RegisterChannel(const NotificationChannel& channel) {
     Load();
     auto& channels = S().channels;
     auto it = std::find_if(channels.begin(), channels.end(), [&](const auto& c) { return c.id == channel.id; });
-    if (it != channels.end()) *it = channel;
-    else channels.push_back(channel);
+    if (it != channels.end())
+        *it = channel;
+    else
+        channels.push_back(channel);
     Save();
 }
 
@@ -138,7 +140,8 @@ std::vector<NotificationChannel> LocalNotifications::Channels() {
 bool LocalNotifications::Send(const LocalNotification& notification) {
     Load();
     auto& s = S();
-    if (std::none_of(s.channels.begin(), s.channels.end(), [&](const auto& c) { return c.id == notification.channelId; }))
+    if (std::none_of(s.channels.begin(), s.channels.end(),
+                     [&](const auto& c) { return c.id == notification.channelId; }))
         return false;
     std::erase_if(s.notifications, [&](const auto& n) { return n.id == notification.id; });
     std::erase(s.received, notification.id);
@@ -228,7 +231,9 @@ void LocalNotifications::AnswerPendingRequests(PermissionStatus answer) {
     if (answer == PermissionStatus::Allowed && !pending.empty()) SetPermissionGranted(true);
 }
 
-void LocalNotifications::SetPermissionAnswer(std::optional<PermissionStatus> answer) { S().answer = answer; }
+void LocalNotifications::SetPermissionAnswer(std::optional<PermissionStatus> answer) {
+    S().answer = answer;
+}
 
 void LocalNotifications::SetPermissionGranted(bool granted) {
     Load();

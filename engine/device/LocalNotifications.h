@@ -23,12 +23,12 @@ struct NotificationChannel {
     std::string id;
     std::string name;
     std::string description;
-    int importance = 3;  // default importance
+    int importance = 3; // default importance
     bool canShowBadge = true;
     bool canBypassDnd = false;
     bool enableLights = false;
     bool enableVibration = false;
-    int lockScreenVisibility = 0;  // private
+    int lockScreenVisibility = 0; // private
 };
 
 struct LocalNotification {
@@ -41,9 +41,20 @@ struct LocalNotification {
     WallClock::TimePoint fireTime{};
 };
 
-enum class NotificationStatus { Unknown, Scheduled, Delivered };
+enum class NotificationStatus {
+    Unknown,
+    Scheduled,
+    Delivered
+};
 
-enum class PermissionStatus { NotRequested, RequestPending, Allowed, Denied, DeniedDontAskAgain, NotificationsBlocked };
+enum class PermissionStatus {
+    NotRequested,
+    RequestPending,
+    Allowed,
+    Denied,
+    DeniedDontAskAgain,
+    NotificationsBlocked
+};
 
 // An asked-for permission; its status stays RequestPending until the answer comes.
 class PermissionRequest {

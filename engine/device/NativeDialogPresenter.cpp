@@ -65,7 +65,7 @@ void NativeDialogPresenter::Rebuild() {
     GameObject* root = _engine.CreateObject("NativeDialogs");
     _engine.DontDestroyOnLoad(root);
     auto* canvas = root->AddComponent<Canvas>();
-    canvas->sortingOrder = 30000;  // over the game and its own popups
+    canvas->sortingOrder = 30000; // over the game and its own popups
     auto* scaler = root->AddComponent<CanvasScaler>();
     scaler->referenceResolution = {1080, 1920};
     scaler->matchWidthOrHeight = 0.5f;
@@ -99,7 +99,8 @@ void NativeDialogPresenter::Rebuild() {
             object->AddComponent<Image>()->SetColor({0.16f, 0.45f, 0.85f, 1});
             auto* button = object->AddComponent<Button>();
             button->onClick.Add([id = dialog->id, i] { NativeDialogs::Press(id, i); });
-            Text* label = Label(_engine, object, "Label", dialog->buttonLabels[i], 40, {0, 0}, {buttonWidth, kButtonHeight});
+            Text* label =
+                Label(_engine, object, "Label", dialog->buttonLabels[i], 40, {0, 0}, {buttonWidth, kButtonHeight});
             label->SetColor({1, 1, 1, 1});
         }
     } else if (preloader) {

@@ -120,9 +120,13 @@ void NativeDialogs::HidePreloader() {
     Changed();
 }
 
-std::optional<NativePreloaderView> NativeDialogs::Preloader() { return S().preloader; }
+std::optional<NativePreloaderView> NativeDialogs::Preloader() {
+    return S().preloader;
+}
 
-void NativeDialogs::SetChangedListener(std::function<void()> listener) { S().listener = std::move(listener); }
+void NativeDialogs::SetChangedListener(std::function<void()> listener) {
+    S().listener = std::move(listener);
+}
 
 void NativeDialogs::Reset() {
     S().open.clear();

@@ -20,14 +20,14 @@ namespace engine {
 
 struct NativeDialogButton {
     std::string label;
-    std::function<void()> onClick;  // may be empty
+    std::function<void()> onClick; // may be empty
 };
 
 struct NativeDialog {
     std::string title;
     std::string message;
     std::vector<NativeDialogButton> buttons;
-    std::function<void()> onDismiss;  // may be empty
+    std::function<void()> onDismiss; // may be empty
     // The rate dialog: buttons are rate, decline and later, and "rate" also opens storeLink.
     bool isRate = false;
     std::string storeLink;
@@ -59,7 +59,7 @@ public:
 
     // Open dialogs, oldest first.
     static std::vector<NativeDialogView> Open();
-    static std::optional<NativeDialogView> Top();  // the newest open dialog
+    static std::optional<NativeDialogView> Top(); // the newest open dialog
 
     // Answers an open dialog: closes it, then runs the button's (or the dismiss) callback. False when
     // no such dialog is open or the button does not exist.

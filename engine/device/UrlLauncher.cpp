@@ -119,8 +119,10 @@ std::string UrlLauncher::MailtoLink(std::string_view address, std::string_view s
     std::string link = "mailto:";
     // The address keeps its '@'; everything else that could end the address part is encoded.
     for (char c : address) {
-        if (c == '@') link += c;
-        else AppendEncoded(link, std::string_view(&c, 1));
+        if (c == '@')
+            link += c;
+        else
+            AppendEncoded(link, std::string_view(&c, 1));
     }
     char separator = '?';
     if (!subject.empty()) {

@@ -114,7 +114,9 @@ WallClock::TimePoint WallClock::FromUtc(const LocalDateTime& utc) {
     return TimePoint(std::chrono::seconds(ToSeconds(utc)));
 }
 
-LocalDateTime WallClock::ToUtc(TimePoint time) { return FromSeconds(SecondsOf(time)); }
+LocalDateTime WallClock::ToUtc(TimePoint time) {
+    return FromSeconds(SecondsOf(time));
+}
 
 std::string WallClock::ToIso8601(TimePoint time) {
     const LocalDateTime t = ToUtc(time);

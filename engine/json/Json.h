@@ -36,8 +36,8 @@ struct JsonReadContext {
 
 struct JsonResult {
     bool ok = false;
-    std::string error;                  // why the text was not read at all
-    std::vector<std::string> warnings;  // members that were present but not applied
+    std::string error;                 // why the text was not read at all
+    std::vector<std::string> warnings; // members that were present but not applied
     explicit operator bool() const { return ok; }
 };
 
@@ -151,14 +151,14 @@ void ReadValue(const nlohmann::json& json, T& out, JsonReadContext& ctx) {
             Warn(ctx, "an object");
             return;
         }
-        TxJsonRead(json, out, ctx);  // found by argument-dependent lookup, see TX_JSON_RECORD
+        TxJsonRead(json, out, ctx); // found by argument-dependent lookup, see TX_JSON_RECORD
     }
 }
 
 template <typename T>
 void ReadField(const nlohmann::json& json, const char* name, T& field, JsonReadContext& ctx) {
     auto it = json.find(name);
-    if (it == json.end() || it->is_null()) return;  // missing: keep the default
+    if (it == json.end() || it->is_null()) return; // missing: keep the default
     std::string base = ctx.path;
     ctx.path = base.empty() ? std::string(name) : base + "." + name;
     ReadValue(*it, field, ctx);
@@ -192,7 +192,7 @@ void WriteValue(nlohmann::json& json, const T& value) {
     }
 }
 
-}  // namespace json_detail
+} // namespace json_detail
 
 template <typename T>
 JsonResult FromJsonValue(const nlohmann::json& json, T& record) {
@@ -246,29 +246,29 @@ std::string ToJson(const T& record, bool pretty = false) {
     return ToJsonValue(record).dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace engine
+} // namespace engine
 
 #define TX_JSON_READ_FIELD_(field) ::engine::json_detail::ReadField(json_, #field, record_.field, ctx_);
 #define TX_JSON_WRITE_FIELD_(field) ::engine::json_detail::WriteValue(json_[#field], record_.field);
 
 // Maps the listed fields of a record type; place it in the type's namespace.
-#define TX_JSON_RECORD(Type, ...)                                                                          \
-    inline void TxJsonRead(const nlohmann::json& json_, Type& record_, ::engine::JsonReadContext& ctx_) { \
-        (void)ctx_;                                                                                       \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_READ_FIELD_, __VA_ARGS__))                       \
-    }                                                                                                     \
-    inline void TxJsonWrite(nlohmann::json& json_, const Type& record_) {                                 \
-        json_ = nlohmann::json::object();                                                                 \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_WRITE_FIELD_, __VA_ARGS__))                      \
+#define TX_JSON_RECORD(Type, ...)                                                                                      \
+    inline void TxJsonRead(const nlohmann::json& json_, Type& record_, ::engine::JsonReadContext& ctx_) {              \
+        (void)ctx_;                                                                                                    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_READ_FIELD_, __VA_ARGS__))                                    \
+    }                                                                                                                  \
+    inline void TxJsonWrite(nlohmann::json& json_, const Type& record_) {                                              \
+        json_ = nlohmann::json::object();                                                                              \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_WRITE_FIELD_, __VA_ARGS__))                                   \
     }
 
 // The same, inside the class, for private fields.
-#define TX_JSON_RECORD_FRIEND(Type, ...)                                                                         \
-    friend void TxJsonRead(const nlohmann::json& json_, Type& record_, ::engine::JsonReadContext& ctx_) {       \
-        (void)ctx_;                                                                                             \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_READ_FIELD_, __VA_ARGS__))                             \
-    }                                                                                                           \
-    friend void TxJsonWrite(nlohmann::json& json_, const Type& record_) {                                       \
-        json_ = nlohmann::json::object();                                                                       \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_WRITE_FIELD_, __VA_ARGS__))                            \
+#define TX_JSON_RECORD_FRIEND(Type, ...)                                                                               \
+    friend void TxJsonRead(const nlohmann::json& json_, Type& record_, ::engine::JsonReadContext& ctx_) {              \
+        (void)ctx_;                                                                                                    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_READ_FIELD_, __VA_ARGS__))                                    \
+    }                                                                                                                  \
+    friend void TxJsonWrite(nlohmann::json& json_, const Type& record_) {                                              \
+        json_ = nlohmann::json::object();                                                                              \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TX_JSON_WRITE_FIELD_, __VA_ARGS__))                                   \
     }

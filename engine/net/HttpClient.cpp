@@ -124,13 +124,15 @@ struct HttpClient::Impl {
         HttpHeaders headers;
         for (const auto& [name, value] : rq.headers) {
             if (!IsValidHeaderName(name) || !IsSafeHeaderText(value)) return "invalid request header";
-            auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); });
+            auto same =
+                std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); });
             if (same != headers.end()) headers.erase(same);
             headers.emplace_back(name, value);
         }
         if (rq.method == HttpMethod::Post) {
             if (!IsSafeHeaderText(rq.contentType)) return "invalid content type";
-            auto same = std::find_if(headers.begin(), headers.end(), [](const auto& h) { return SameName(h.first, "Content-Type"); });
+            auto same = std::find_if(headers.begin(), headers.end(),
+                                     [](const auto& h) { return SameName(h.first, "Content-Type"); });
             // An explicit Content-Type header wins over the body's type, as a later header would.
             if (same == headers.end()) headers.emplace_back("Content-Type", rq.contentType);
         }
@@ -139,7 +141,7 @@ struct HttpClient::Impl {
         for (const auto& [name, value] : headers) {
             // "Name:" alone tells curl to drop the header (used for an absent content type);
             // "Name;" sends it empty.
-            std::string line = !value.empty() ? name + ": " + value
+            std::string line = !value.empty()                   ? name + ": " + value
                                : SameName(name, "Content-Type") ? name + ":"
                                                                 : name + ";";
             curl_slist* next = curl_slist_append(t.headers, line.c_str());
@@ -175,8 +177,12 @@ struct HttpClient::Impl {
             curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
         }
         switch (rq.method) {
-        case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-        case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+        case HttpMethod::Get:
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Head:
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            break;
         case HttpMethod::Post:
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
@@ -200,10 +206,10 @@ struct HttpClient::Impl {
             r.body = std::move(t->body);
             if (r.status >= 400) r.error = "HTTP " + std::to_string(r.status);
         } else {
-            r.result = (code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_WRITE_ERROR ||
-                        code == CURLE_FILESIZE_EXCEEDED)
-                           ? HttpResult::DataProcessingError
-                           : HttpResult::ConnectionError;
+            r.result =
+                (code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
+                    ? HttpResult::DataProcessingError
+                    : HttpResult::ConnectionError;
             r.error = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(code));
         }
         Post(std::move(t), std::move(r));
@@ -313,7 +319,11 @@ void HttpClient::Cancel(std::uint64_t id) {
     curl_multi_wakeup(_impl->multi);
 }
 
-HttpClient* HttpClient::Shared() { return g_shared.load(); }
-void HttpClient::SetShared(HttpClient* client) { g_shared.store(client); }
+HttpClient* HttpClient::Shared() {
+    return g_shared.load();
+}
+void HttpClient::SetShared(HttpClient* client) {
+    g_shared.store(client);
+}
 
 } // namespace engine

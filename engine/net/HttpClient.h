@@ -17,7 +17,11 @@
 
 namespace engine {
 
-enum class HttpMethod { Get, Head, Post };
+enum class HttpMethod {
+    Get,
+    Head,
+    Post
+};
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 

@@ -52,7 +52,9 @@ Ping::Ping(std::string address, std::uint16_t port) : _address(std::move(address
     }
 }
 
-Ping::~Ping() { Close(); }
+Ping::~Ping() {
+    Close();
+}
 
 void Ping::Close() {
     if (_fd >= 0) ::close(_fd);

@@ -8,7 +8,11 @@ namespace {
 std::atomic<NetworkReachability> g_reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
 } // namespace
 
-NetworkReachability GetNetworkReachability() { return g_reachability.load(); }
-void SetNetworkReachability(NetworkReachability value) { g_reachability.store(value); }
+NetworkReachability GetNetworkReachability() {
+    return g_reachability.load();
+}
+void SetNetworkReachability(NetworkReachability value) {
+    g_reachability.store(value);
+}
 
 } // namespace engine

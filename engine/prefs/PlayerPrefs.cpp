@@ -17,15 +17,16 @@ std::filesystem::path& NextFile() {
 }
 } // namespace
 
-std::filesystem::path PlayerPrefs::DefaultFile() { return Paths::DataDir() / "prefs.db"; }
+std::filesystem::path PlayerPrefs::DefaultFile() {
+    return Paths::DataDir() / "prefs.db";
+}
 
 PrefsStore& PlayerPrefs::Store() {
     // Reads may come from other threads (the kit's wrappers); the first one opens the store.
     static std::mutex opening;
     std::lock_guard lock(opening);
     auto& store = Current();
-    if (!store)
-        store = std::make_unique<PrefsStore>(NextFile().empty() ? DefaultFile() : NextFile());
+    if (!store) store = std::make_unique<PrefsStore>(NextFile().empty() ? DefaultFile() : NextFile());
     return *store;
 }
 

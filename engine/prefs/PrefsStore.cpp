@@ -13,13 +13,16 @@ namespace engine {
 
 namespace {
 
-enum class StoredType : int { Int = 0, Float = 1, String = 2 };
+enum class StoredType : int {
+    Int = 0,
+    Float = 1,
+    String = 2
+};
 
 // Runs SQL that takes no parameters; the statements here are fixed texts.
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     error = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
     return false;
@@ -52,8 +55,7 @@ std::string TimeStamp() {
 PrefsStore::PrefsStore(std::filesystem::path file, MessageSink onMessage)
     : _file(std::move(file)), _onMessage(std::move(onMessage)) {
     std::string error;
-    if (Open(error) && LoadAll(error))
-        return;
+    if (Open(error) && LoadAll(error)) return;
     Close();
     _values.clear();
     std::error_code ec;
@@ -68,17 +70,18 @@ PrefsStore::PrefsStore(std::filesystem::path file, MessageSink onMessage)
     if (!Open(freshError) || !LoadAll(freshError)) {
         Close();
         _values.clear();
-        Message("[Prefs] Cannot create a fresh preferences store " + _file.string() + " (" +
-                freshError + "); preferences are kept in memory only for this run.");
+        Message("[Prefs] Cannot create a fresh preferences store " + _file.string() + " (" + freshError +
+                "); preferences are kept in memory only for this run.");
     }
 }
 
-PrefsStore::~PrefsStore() { Close(); }
+PrefsStore::~PrefsStore() {
+    Close();
+}
 
 bool PrefsStore::Open(std::string& error) {
     std::error_code ec;
-    if (_file.has_parent_path())
-        std::filesystem::create_directories(_file.parent_path(), ec);
+    if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
     int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
@@ -88,8 +91,7 @@ bool PrefsStore::Open(std::string& error) {
     sqlite3_busy_timeout(_db, 2000);
     // Write-ahead log with full sync: a commit is either wholly in the file or not at all,
     // whenever the process dies.
-    if (!Exec(_db, "PRAGMA journal_mode=WAL", error) || !Exec(_db, "PRAGMA synchronous=FULL", error))
-        return false;
+    if (!Exec(_db, "PRAGMA journal_mode=WAL", error) || !Exec(_db, "PRAGMA synchronous=FULL", error)) return false;
     {
         Statement check(_db, "PRAGMA quick_check");
         if (!check) {
@@ -123,15 +125,13 @@ bool PrefsStore::LoadAll(std::string& error) {
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         const unsigned char* keyText = sqlite3_column_text(select.get(), 0);
-        if (!keyText)
-            continue;
+        if (!keyText) continue;
         std::string key(reinterpret_cast<const char*>(keyText),
                         static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
         switch (static_cast<StoredType>(sqlite3_column_int(select.get(), 1))) {
         case StoredType::Int: {
             sqlite3_int64 v = sqlite3_column_int64(select.get(), 2);
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                continue;
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) continue;
             _values[key] = static_cast<int>(v);
             break;
         }
@@ -185,13 +185,11 @@ void PrefsStore::MoveAside(const std::string& reason) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::filesystem::path side = _file;
         side += suffix;
-        if (!std::filesystem::exists(side, ec))
-            continue;
+        if (!std::filesystem::exists(side, ec)) continue;
         std::filesystem::path sideAside = aside;
         sideAside += suffix;
         std::filesystem::rename(side, sideAside, ec);
-        if (ec)
-            std::filesystem::remove(side, ec);
+        if (ec) std::filesystem::remove(side, ec);
     }
 }
 
@@ -206,15 +204,18 @@ template <class T>
 T PrefsStore::Get(std::string_view key, T defaultValue) const {
     std::lock_guard lock(_mutex);
     auto it = _values.find(key);
-    if (it == _values.end())
-        return defaultValue;
+    if (it == _values.end()) return defaultValue;
     const T* v = std::get_if<T>(&it->second);
     return v ? *v : defaultValue;
 }
 
-int PrefsStore::GetInt(std::string_view key, int defaultValue) const { return Get(key, defaultValue); }
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    return Get(key, defaultValue);
+}
 
-float PrefsStore::GetFloat(std::string_view key, float defaultValue) const { return Get(key, defaultValue); }
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+    return Get(key, defaultValue);
+}
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     return Get(key, std::string(defaultValue));
@@ -228,25 +229,27 @@ bool PrefsStore::HasKey(std::string_view key) const {
 void PrefsStore::Put(std::string_view key, Value value) {
     std::lock_guard lock(_mutex);
     auto it = _values.find(key);
-    if (it == _values.end())
-        it = _values.emplace(std::string(key), Value{}).first;
+    if (it == _values.end()) it = _values.emplace(std::string(key), Value{}).first;
     it->second = std::move(value);
-    if (_changed.find(key) == _changed.end())
-        _changed.emplace(key);
+    if (_changed.find(key) == _changed.end()) _changed.emplace(key);
 }
 
-void PrefsStore::SetInt(std::string_view key, int value) { Put(key, value); }
-void PrefsStore::SetFloat(std::string_view key, float value) { Put(key, value); }
-void PrefsStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void PrefsStore::SetInt(std::string_view key, int value) {
+    Put(key, value);
+}
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    Put(key, value);
+}
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    Put(key, std::string(value));
+}
 
 void PrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(_mutex);
     auto it = _values.find(key);
-    if (it == _values.end())
-        return;
+    if (it == _values.end()) return;
     _values.erase(it);
-    if (_changed.find(key) == _changed.end())
-        _changed.emplace(key);
+    if (_changed.find(key) == _changed.end()) _changed.emplace(key);
 }
 
 void PrefsStore::DeleteAll() {
@@ -268,10 +271,8 @@ bool PrefsStore::IsPersistent() const {
 
 bool PrefsStore::Save() {
     std::lock_guard lock(_mutex);
-    if (!_clearAll && _changed.empty())
-        return true;
-    if (!_db)
-        return false;
+    if (!_clearAll && _changed.empty()) return true;
+    if (!_db) return false;
     std::string error;
     auto fail = [&](const std::string& what) {
         std::string ignored;
@@ -283,13 +284,11 @@ bool PrefsStore::Save() {
         Message("[Prefs] Saving the preferences failed (" + error + "); the changes are kept for the next save.");
         return false;
     }
-    if (_clearAll && !Exec(_db, "DELETE FROM prefs", error))
-        return fail(error);
+    if (_clearAll && !Exec(_db, "DELETE FROM prefs", error)) return fail(error);
     Statement upsert(_db, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
     Statement remove(_db, "DELETE FROM prefs WHERE key = ?1");
-    if (!upsert || !remove)
-        return fail(sqlite3_errmsg(_db));
+    if (!upsert || !remove) return fail(sqlite3_errmsg(_db));
     for (const std::string& key : _changed) {
         auto it = _values.find(key);
         sqlite3_stmt* stmt = it == _values.end() ? remove.get() : upsert.get();
@@ -310,11 +309,9 @@ bool PrefsStore::Save() {
                 sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
             }
         }
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            return fail(sqlite3_errmsg(_db));
+        if (sqlite3_step(stmt) != SQLITE_DONE) return fail(sqlite3_errmsg(_db));
     }
-    if (!Exec(_db, "COMMIT", error))
-        return fail(error);
+    if (!Exec(_db, "COMMIT", error)) return fail(error);
     _changed.clear();
     _clearAll = false;
     return true;

@@ -53,7 +53,9 @@ TTF_Font* Fonts::Open(const std::string& requested, int pixelSize) const {
     return font;
 }
 
-TTF_Font* Fonts::Get(const std::string& name, int pixelSize) { return Open(name, pixelSize); }
+TTF_Font* Fonts::Get(const std::string& name, int pixelSize) {
+    return Open(name, pixelSize);
+}
 
 float Fonts::MeasureWidth(const std::string& font, int fontSize, std::string_view utf8) const {
     TTF_Font* f = Open(font, fontSize);

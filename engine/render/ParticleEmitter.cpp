@@ -37,7 +37,9 @@ void ParticleEmitter::Burst(int count) {
     for (int i = 0; i < count; ++i) Emit();
 }
 
-void ParticleEmitter::Play() { _playing = true; }
+void ParticleEmitter::Play() {
+    _playing = true;
+}
 
 void ParticleEmitter::Stop(bool clear) {
     _playing = false;
@@ -93,7 +95,8 @@ UiMesh ParticleEmitter::BuildLocalMesh(const Color& tint) const {
         const Vector2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}}; // uv origin is the texture's top-left
         int base = int(mesh.vertices.size());
         for (int i = 0; i < 4; ++i) {
-            Vector2 local(p.position.x + corners[i].x * c - corners[i].y * s, p.position.y + corners[i].x * s + corners[i].y * c);
+            Vector2 local(p.position.x + corners[i].x * c - corners[i].y * s,
+                          p.position.y + corners[i].x * s + corners[i].y * c);
             mesh.vertices.push_back({local, color, uvs[i]});
         }
         for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(base + i);

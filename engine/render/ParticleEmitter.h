@@ -21,11 +21,11 @@ struct ParticleSettings {
     float startSize = 40.0f, endSize = 10.0f;     // quad side in units
     Color startColor = Color::White();
     Color endColor = Color::White().WithAlpha(0.0f);
-    float spinMin = -180.0f, spinMax = 180.0f;    // degrees per second
-    float rate = 30.0f;                           // particles per second while playing
+    float spinMin = -180.0f, spinMax = 180.0f; // degrees per second
+    float rate = 30.0f;                        // particles per second while playing
     int maxParticles = 200;
-    Vector2 origin{0.0f, 0.0f};                   // where particles are born
-    float originJitter = 0.0f;                    // random offset up to this radius
+    Vector2 origin{0.0f, 0.0f}; // where particles are born
+    float originJitter = 0.0f;  // random offset up to this radius
 };
 
 struct Particle {

@@ -18,22 +18,34 @@ namespace {
 // Text textures not drawn for this many frames are dropped, so changing texts do not pile up.
 constexpr long kTextKeepFrames = 120;
 
-Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 KeyCode KeyOf(SDL_Keycode key) {
     switch (key) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_AC_BACK:
+        return KeyCode::Escape;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_TAB: return KeyCode::Tab;
-    default: return KeyCode::None;
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -122,36 +134,54 @@ void SdlRenderer::PollInput(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: engine.Quit(); break;
+        case SDL_QUIT:
+            engine.Quit();
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) input.PushPointerDown(0, float(e.button.x), float(e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) input.PushPointerUp(0, float(e.button.x), float(e.button.y));
             break;
-        case SDL_MOUSEMOTION: input.PushPointerMove(0, float(e.motion.x), float(e.motion.y)); break;
-        case SDL_MOUSEWHEEL: input.PushScroll(float(e.wheel.x), float(e.wheel.y)); break;
+        case SDL_MOUSEMOTION:
+            input.PushPointerMove(0, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_MOUSEWHEEL:
+            input.PushScroll(float(e.wheel.x), float(e.wheel.y));
+            break;
         case SDL_KEYDOWN:
             if (KeyCode k = KeyOf(e.key.keysym.sym); k != KeyCode::None && !e.key.repeat) input.PushKeyDown(k);
             break;
         case SDL_KEYUP:
             if (KeyCode k = KeyOf(e.key.keysym.sym); k != KeyCode::None) input.PushKeyUp(k);
             break;
-        case SDL_TEXTINPUT: input.PushText(e.text.text); break;
+        case SDL_TEXTINPUT:
+            input.PushText(e.text.text);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SDL_GetRendererOutputSize(_renderer, &_width, &_height);
                 input.PushResize(_width, _height);
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetFocus(false); break;
-            case SDL_WINDOWEVENT_MINIMIZED: engine.SetPaused(true); break;
-            case SDL_WINDOWEVENT_RESTORED: engine.SetPaused(false); break;
-            default: break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.SetFocus(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.SetFocus(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                engine.SetPaused(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                engine.SetPaused(false);
+                break;
+            default:
+                break;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -239,9 +269,11 @@ void SdlRenderer::DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useIte
     _vertices.clear();
     for (const UiVertex& v : mesh.vertices) {
         const Color& c = useItemColor ? color : v.color;
-        _vertices.push_back({{v.position.x, v.position.y}, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, {v.uv.x, v.uv.y}});
+        _vertices.push_back(
+            {{v.position.x, v.position.y}, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, {v.uv.x, v.uv.y}});
     }
-    SDL_RenderGeometry(_renderer, texture, _vertices.data(), int(_vertices.size()), mesh.indices.data(), int(mesh.indices.size()));
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), int(_vertices.size()), mesh.indices.data(),
+                       int(mesh.indices.size()));
 }
 
 void SdlRenderer::DrawItem(const UiDrawItem& item) {
@@ -265,15 +297,18 @@ void SdlRenderer::DrawItem(const UiDrawItem& item) {
 void SdlRenderer::Render(Engine& engine) {
     ++_frame;
     DropStaleTextures();
-    SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b), Channel(clearColor.a));
+    SDL_SetRenderDrawColor(_renderer, Channel(clearColor.r), Channel(clearColor.g), Channel(clearColor.b),
+                           Channel(clearColor.a));
     SDL_RenderClear(_renderer);
     for (const UiDrawItem& item : UiSystem::Of(engine).BuildDrawList()) DrawItem(item);
     if (_offscreen) {
         SDL_RenderFlush(_renderer);
     } else {
         if (_keepFrames) {
-            if (!_lastFrame || _lastFrame->w != _width || _lastFrame->h != _height) _lastFrame = CreateSurface(_width, _height);
-            if (_lastFrame && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _lastFrame->pixels, _lastFrame->pitch) != 0)
+            if (!_lastFrame || _lastFrame->w != _width || _lastFrame->h != _height)
+                _lastFrame = CreateSurface(_width, _height);
+            if (_lastFrame && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _lastFrame->pixels,
+                                                   _lastFrame->pitch) != 0)
                 _lastFrame.reset();
         }
         SDL_RenderPresent(_renderer);

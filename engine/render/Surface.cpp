@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-void FreeSurface(SDL_Surface* s) { SDL_FreeSurface(s); }
+void FreeSurface(SDL_Surface* s) {
+    SDL_FreeSurface(s);
+}
 } // namespace
 
 SurfacePtr CreateSurface(int width, int height) {

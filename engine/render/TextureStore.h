@@ -38,8 +38,8 @@ public:
 
     // A sprite over a texture of the store: the whole texture unless a region (pixels from the
     // top-left corner) is given. Null when the texture is unknown.
-    SpritePtr MakeSprite(const std::string& texture, std::optional<Rect> region = std::nullopt,
-                         RectOffset border = {}, float pixelsPerUnit = 1.0f, std::string spriteName = {}) const;
+    SpritePtr MakeSprite(const std::string& texture, std::optional<Rect> region = std::nullopt, RectOffset border = {},
+                         float pixelsPerUnit = 1.0f, std::string spriteName = {}) const;
 
 private:
     struct Entry {

@@ -49,4 +49,4 @@ void GameEventListener::SetEvent(GameEvent* event) {
     if (IsActiveAndEnabled() && _event) _event->AddListener(this);
 }
 
-}  // namespace engine
+} // namespace engine

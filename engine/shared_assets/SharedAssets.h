@@ -115,7 +115,7 @@ bool RemoveLast(List& list, Pred pred) {
     return false;
 }
 
-}  // namespace detail
+} // namespace detail
 
 // A parameterless event asset.
 class GameEvent : public SharedAsset {
@@ -157,9 +157,9 @@ private:
 template <typename T>
 class TypedGameEvent : public GameEvent {
 public:
-    using GameEvent::GameEvent;
     using GameEvent::AddCallback;
     using GameEvent::AddListener;
+    using GameEvent::GameEvent;
     using GameEvent::RemoveCallback;
     using GameEvent::RemoveListener;
 
@@ -174,7 +174,8 @@ public:
     }
 
     bool AddListener(ITypedGameEventListener<T>* listener) {
-        return listener && detail::AddUnique(_typedListeners, detail::ListenerEntry<ITypedGameEventListener<T>*>{listener});
+        return listener &&
+               detail::AddUnique(_typedListeners, detail::ListenerEntry<ITypedGameEventListener<T>*>{listener});
     }
     bool RemoveListener(ITypedGameEventListener<T>* listener) {
         return detail::RemoveLast(_typedListeners, [&](const auto& e) { return e.listener == listener; });
@@ -182,7 +183,8 @@ public:
 
     bool AddCallback(CallbackId id, std::function<void(const T&)> callback) {
         if (!callback) return false;
-        return detail::AddUnique(_typedCallbacks, detail::CallbackEntry<std::function<void(const T&)>>{id, std::move(callback)});
+        return detail::AddUnique(_typedCallbacks,
+                                 detail::CallbackEntry<std::function<void(const T&)>>{id, std::move(callback)});
     }
     CallbackId AddCallback(std::function<void(const T&)> callback) {
         CallbackId id = CallbackId::Unique();
@@ -257,9 +259,7 @@ public:
     bool ReadOnly() const { return _readOnly; }
     void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
 
-    void SetClamp(T min, T max)
-        requires std::is_arithmetic_v<T>
-    {
+    void SetClamp(T min, T max) requires std::is_arithmetic_v<T> {
         _clamp = true;
         _min = std::min(min, max);
         _max = std::max(min, max);
@@ -390,4 +390,4 @@ private:
     std::function<void(const T&)> _response;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,8 +8,10 @@ namespace engine {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+        return t;
+    case Ease::InCubic:
+        return t * t * t;
     case Ease::OutCubic: {
         float u = 1.0f - t;
         return 1.0f - u * u * u;
@@ -28,8 +30,8 @@ AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float t
 }
 
 void AnimationCurve::AddKey(Key key) {
-    auto at = std::upper_bound(_keys.begin(), _keys.end(), key.time,
-                               [](float time, const Key& k) { return time < k.time; });
+    auto at =
+        std::upper_bound(_keys.begin(), _keys.end(), key.time, [](float time, const Key& k) { return time < k.time; });
     _keys.insert(at, key);
 }
 
@@ -37,8 +39,7 @@ float AnimationCurve::Evaluate(float time) const {
     if (_keys.empty()) return 0.0f;
     if (time <= _keys.front().time) return _keys.front().value;
     if (time >= _keys.back().time) return _keys.back().value;
-    auto next = std::upper_bound(_keys.begin(), _keys.end(), time,
-                                 [](float t, const Key& k) { return t < k.time; });
+    auto next = std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Key& k) { return t < k.time; });
     const Key& b = *next;
     const Key& a = *(next - 1);
     float span = b.time - a.time;

@@ -6,7 +6,11 @@ namespace engine {
 
 // The easings the game uses: linear, cubic in (t^3), cubic out (1 - (1 - t)^3), and a curve of
 // keys for anything else.
-enum class Ease { Linear, InCubic, OutCubic };
+enum class Ease {
+    Linear,
+    InCubic,
+    OutCubic
+};
 
 // t in [0, 1] -> eased progress; values outside [0, 1] are clamped first.
 float Evaluate(Ease ease, float t);

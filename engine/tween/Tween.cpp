@@ -53,7 +53,9 @@ double Tween::FullDuration() const {
     return _delay + Duration() * std::max(1, _loops);
 }
 
-bool Tween::Alive() const { return !_linked || !_link.expired(); }
+bool Tween::Alive() const {
+    return !_linked || !_link.expired();
+}
 
 float Tween::EasedProgress(float t) const {
     if (_curve) return _curve->Evaluate(t);
@@ -136,7 +138,9 @@ void Tween::Rewind() {
     if (_started) OnRewind();
 }
 
-double Sequence::Item::Length() const { return tween ? std::max(0.0, tween->FullDuration()) : 0.0; }
+double Sequence::Item::Length() const {
+    return tween ? std::max(0.0, tween->FullDuration()) : 0.0;
+}
 
 void Sequence::Add(double at, std::shared_ptr<Tween> tween) {
     if (!tween) return;
@@ -170,7 +174,9 @@ Sequence& Sequence::AppendInterval(double seconds) {
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) { return InsertCallback(_duration, std::move(callback)); }
+Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+    return InsertCallback(_duration, std::move(callback));
+}
 
 Sequence& Sequence::InsertCallback(double at, std::function<void()> callback) {
     Item item;

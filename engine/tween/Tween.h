@@ -82,7 +82,11 @@ protected:
 private:
     friend class Sequence;
     friend class TweenManager;
-    enum class State { Running, Completed, Killed };
+    enum class State {
+        Running,
+        Completed,
+        Killed
+    };
 
     void ApplyEnd();
     void Finish();

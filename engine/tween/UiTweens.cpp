@@ -20,55 +20,66 @@ std::shared_ptr<ValueTween<T>> Make(C& component, TweenManager* manager, T to, d
 
 std::shared_ptr<ValueTween<Vector2>> TweenAnchoredPosition(RectTransform& rect, Vector2 to, double duration,
                                                            TweenManager* manager) {
-    return Make<Vector2>(rect, manager, to, duration, [](RectTransform& r) { return r.AnchoredPosition(); },
-                         [](RectTransform& r, const Vector2& v) { r.SetAnchoredPosition(v); });
+    return Make<Vector2>(
+        rect, manager, to, duration, [](RectTransform& r) { return r.AnchoredPosition(); },
+        [](RectTransform& r, const Vector2& v) { r.SetAnchoredPosition(v); });
 }
 
 std::shared_ptr<ValueTween<Vector2>> TweenLocalPosition(RectTransform& rect, Vector2 to, double duration,
                                                         TweenManager* manager) {
-    return Make<Vector2>(rect, manager, to, duration, [](RectTransform& r) { return r.LocalPosition(); },
-                         [](RectTransform& r, const Vector2& v) { r.SetLocalPosition(v); });
+    return Make<Vector2>(
+        rect, manager, to, duration, [](RectTransform& r) { return r.LocalPosition(); },
+        [](RectTransform& r, const Vector2& v) { r.SetLocalPosition(v); });
 }
 
 std::shared_ptr<ValueTween<Vector2>> TweenPosition(RectTransform& rect, Vector2 worldTo, double duration,
                                                    TweenManager* manager) {
-    return Make<Vector2>(rect, manager, worldTo, duration, [](RectTransform& r) { return r.Position(); },
-                         [](RectTransform& r, const Vector2& v) { r.SetPosition(v); });
+    return Make<Vector2>(
+        rect, manager, worldTo, duration, [](RectTransform& r) { return r.Position(); },
+        [](RectTransform& r, const Vector2& v) { r.SetPosition(v); });
 }
 
-std::shared_ptr<ValueTween<Vector2>> TweenScale(RectTransform& rect, Vector2 to, double duration, TweenManager* manager) {
-    return Make<Vector2>(rect, manager, to, duration, [](RectTransform& r) { return r.LocalScale(); },
-                         [](RectTransform& r, const Vector2& v) { r.SetLocalScale(v); });
+std::shared_ptr<ValueTween<Vector2>> TweenScale(RectTransform& rect, Vector2 to, double duration,
+                                                TweenManager* manager) {
+    return Make<Vector2>(
+        rect, manager, to, duration, [](RectTransform& r) { return r.LocalScale(); },
+        [](RectTransform& r, const Vector2& v) { r.SetLocalScale(v); });
 }
 
 std::shared_ptr<ValueTween<float>> TweenRotation(RectTransform& rect, float degrees, double duration,
                                                  TweenManager* manager) {
-    return Make<float>(rect, manager, degrees, duration, [](RectTransform& r) { return r.LocalRotation(); },
-                       [](RectTransform& r, const float& v) { r.SetLocalRotation(v); });
+    return Make<float>(
+        rect, manager, degrees, duration, [](RectTransform& r) { return r.LocalRotation(); },
+        [](RectTransform& r, const float& v) { r.SetLocalRotation(v); });
 }
 
 std::shared_ptr<ValueTween<Vector2>> TweenSizeDelta(RectTransform& rect, Vector2 to, double duration,
                                                     TweenManager* manager) {
-    return Make<Vector2>(rect, manager, to, duration, [](RectTransform& r) { return r.SizeDelta(); },
-                         [](RectTransform& r, const Vector2& v) { r.SetSizeDelta(v); });
+    return Make<Vector2>(
+        rect, manager, to, duration, [](RectTransform& r) { return r.SizeDelta(); },
+        [](RectTransform& r, const Vector2& v) { r.SetSizeDelta(v); });
 }
 
 std::shared_ptr<ValueTween<float>> TweenAlpha(CanvasGroup& group, float to, double duration, TweenManager* manager) {
-    return Make<float>(group, manager, to, duration, [](CanvasGroup& g) { return g.alpha; },
-                       [](CanvasGroup& g, const float& v) { g.alpha = v; });
+    return Make<float>(
+        group, manager, to, duration, [](CanvasGroup& g) { return g.alpha; },
+        [](CanvasGroup& g, const float& v) { g.alpha = v; });
 }
 
 std::shared_ptr<ValueTween<float>> TweenAlpha(Graphic& graphic, float to, double duration, TweenManager* manager) {
-    return Make<float>(graphic, manager, to, duration, [](Graphic& g) { return g.GetColor().a; },
-                       [](Graphic& g, const float& v) { g.SetAlpha(v); });
+    return Make<float>(
+        graphic, manager, to, duration, [](Graphic& g) { return g.GetColor().a; },
+        [](Graphic& g, const float& v) { g.SetAlpha(v); });
 }
 
 std::shared_ptr<ValueTween<Color>> TweenColor(Graphic& graphic, Color to, double duration, TweenManager* manager) {
-    return Make<Color>(graphic, manager, to, duration, [](Graphic& g) { return g.GetColor(); },
-                       [](Graphic& g, const Color& v) { g.SetColor(v); });
+    return Make<Color>(
+        graphic, manager, to, duration, [](Graphic& g) { return g.GetColor(); },
+        [](Graphic& g, const Color& v) { g.SetColor(v); });
 }
 
-Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed, float deltaTime) {
+Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
+                   float deltaTime) {
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * deltaTime;

@@ -18,7 +18,8 @@ inline Color TweenLerp(const Color& from, const Color& to, float t) {
 
 // Critically damped follow of a point (the card flights): like the float SmoothDamp, with the
 // overshoot check along the line to the target. maxSpeed <= 0 means no limit.
-Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed, float deltaTime);
+Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
+                   float deltaTime);
 
 // With manager null the tweens run on the manager of the component's engine.
 std::shared_ptr<ValueTween<Vector2>> TweenAnchoredPosition(RectTransform& rect, Vector2 to, double duration,

@@ -43,7 +43,10 @@ private:
 // scaleFactor. Every value may change at run time.
 class CanvasScaler : public Component {
 public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScaleMode {
+        ConstantPixelSize,
+        ScaleWithScreenSize
+    };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution{800, 600};
     float matchWidthOrHeight = 0;

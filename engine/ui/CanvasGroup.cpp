@@ -21,19 +21,28 @@ void ForEachGroup(const GameObject& object, const F& f) {
 
 float GroupAlphaOf(const GameObject& object) {
     float a = 1;
-    ForEachGroup(object, [&](const CanvasGroup& g) { a *= g.alpha; return true; });
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        a *= g.alpha;
+        return true;
+    });
     return a;
 }
 
 bool GroupsInteractable(const GameObject& object) {
     bool ok = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) { if (!g.interactable) ok = false; return ok; });
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        if (!g.interactable) ok = false;
+        return ok;
+    });
     return ok;
 }
 
 bool GroupsBlockRaycasts(const GameObject& object) {
     bool ok = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) { if (!g.blocksRaycasts) ok = false; return ok; });
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        if (!g.blocksRaycasts) ok = false;
+        return ok;
+    });
     return ok;
 }
 

@@ -54,7 +54,7 @@ private:
         return true;
     }
 
-    std::unordered_map<std::uint64_t, Entry> _entries;  // by object id (ids are never reused)
+    std::unordered_map<std::uint64_t, Entry> _entries; // by object id (ids are never reused)
     std::uint64_t _generation = 0;
 };
 

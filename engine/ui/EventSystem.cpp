@@ -11,9 +11,13 @@ namespace engine {
 
 namespace detail {
 
-void LogHandlerFailure(const char* what) { Log::Error(std::string("[EventSystem] handler failed: ") + what); }
+void LogHandlerFailure(const char* what) {
+    Log::Error(std::string("[EventSystem] handler failed: ") + what);
+}
 
-bool UsableHandler(const Component& c) { return !c.IsDestroyed() && c.IsActiveAndEnabled(); }
+bool UsableHandler(const Component& c) {
+    return !c.IsDestroyed() && c.IsActiveAndEnabled();
+}
 
 } // namespace detail
 
@@ -102,9 +106,15 @@ void EventSystem::Process(const Input& input) {
             e._enter = ObjectRef<GameObject>(e.pointerCurrentRaycast.gameObject);
         }
         switch (p.kind) {
-        case PointerInput::Kind::Down: OnPress(e); break;
-        case PointerInput::Kind::Move: OnMove(e); break;
-        case PointerInput::Kind::Up: OnRelease(e); break;
+        case PointerInput::Kind::Down:
+            OnPress(e);
+            break;
+        case PointerInput::Kind::Move:
+            OnMove(e);
+            break;
+        case PointerInput::Kind::Up:
+            OnRelease(e);
+            break;
         }
     }
 
@@ -166,7 +176,8 @@ void EventSystem::OnMove(PointerEventData& e) {
     if (!drag || !e.IsPointerMoving()) return;
     if (!e.dragging) {
         const float threshold = static_cast<float>(pixelDragThreshold);
-        const bool start = !e.useDragThreshold || (e.pressPosition - e.position).SqrMagnitude() >= threshold * threshold;
+        const bool start =
+            !e.useDragThreshold || (e.pressPosition - e.position).SqrMagnitude() >= threshold * threshold;
         if (!start) return;
         ExecuteEvent<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
         e.dragging = true;

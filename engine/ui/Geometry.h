@@ -27,19 +27,31 @@ struct Vector2 {
     constexpr Vector2 operator-() const { return {-x, -y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
+    constexpr Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
 
     // Component-wise product (the engine's Vector2.Scale).
     static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-    static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+    static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    }
     float SqrMagnitude() const { return x * x + y * y; }
     float Magnitude() const { return std::sqrt(SqrMagnitude()); }
     static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
 };
 
-constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
 
 // Colour with float channels 0..1.
 struct Color {
@@ -73,7 +85,9 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-    static constexpr Rect MinMax(float xMin, float yMin, float xMax, float yMax) { return {xMin, yMin, xMax - xMin, yMax - yMin}; }
+    static constexpr Rect MinMax(float xMin, float yMin, float xMax, float yMax) {
+        return {xMin, yMin, xMax - xMin, yMax - yMin};
+    }
 
     constexpr float XMin() const { return x; }
     constexpr float YMin() const { return y; }
@@ -99,15 +113,23 @@ struct Matrix2D {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     static Matrix2D Identity() { return {}; }
-    static Matrix2D Translation(Vector2 t) { Matrix2D m; m.tx = t.x; m.ty = t.y; return m; }
+    static Matrix2D Translation(Vector2 t) {
+        Matrix2D m;
+        m.tx = t.x;
+        m.ty = t.y;
+        return m;
+    }
     // Translation * Rotation(degrees, counter-clockwise) * Scale, the order of a transform's local matrix.
     static Matrix2D TRS(Vector2 t, float degrees, Vector2 s) {
         const float rad = degrees * 3.14159265358979323846f / 180.0f;
         const float cs = std::cos(rad), sn = std::sin(rad);
         Matrix2D m;
-        m.a = cs * s.x; m.b = sn * s.x;
-        m.c = -sn * s.y; m.d = cs * s.y;
-        m.tx = t.x; m.ty = t.y;
+        m.a = cs * s.x;
+        m.b = sn * s.x;
+        m.c = -sn * s.y;
+        m.d = cs * s.y;
+        m.tx = t.x;
+        m.ty = t.y;
         return m;
     }
 
@@ -129,8 +151,10 @@ struct Matrix2D {
         const float det = Determinant();
         if (std::fabs(det) < 1e-12f) return Identity();
         Matrix2D m;
-        m.a = d / det; m.b = -b / det;
-        m.c = -c / det; m.d = a / det;
+        m.a = d / det;
+        m.b = -b / det;
+        m.c = -c / det;
+        m.d = a / det;
         m.tx = -(m.a * tx + m.c * ty);
         m.ty = -(m.b * tx + m.d * ty);
         return m;

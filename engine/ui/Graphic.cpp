@@ -7,9 +7,13 @@
 
 namespace engine {
 
-void Graphic::Awake() { RectTransform::Ensure(GetGameObject()); }
+void Graphic::Awake() {
+    RectTransform::Ensure(GetGameObject());
+}
 
-RectTransform& Graphic::GetRectTransform() const { return RectTransform::Ensure(GetGameObject()); }
+RectTransform& Graphic::GetRectTransform() const {
+    return RectTransform::Ensure(GetGameObject());
+}
 
 // ---- Image ----
 
@@ -36,7 +40,9 @@ void Image::AddLayoutInputs(LayoutInputs& in) const {
     in.AddFloat(_sprite->pixelsPerUnit);
 }
 
-UiMesh Image::BuildMesh(const Color& color) const { return BuildMesh(GetRectTransform().GetRect(), color); }
+UiMesh Image::BuildMesh(const Color& color) const {
+    return BuildMesh(GetRectTransform().GetRect(), color);
+}
 
 UiMesh Image::BuildMesh(Rect r, const Color& color) const {
     if (preserveAspect && _sprite && _sprite->region.width > 0 && _sprite->region.height > 0 && r.width > 0 &&
@@ -56,21 +62,56 @@ UiMesh Image::BuildMesh(Rect r, const Color& color) const {
 
 // ---- Text ----
 
-void Text::SetText(std::string utf8) { if (utf8 != _text) { _text = std::move(utf8); Dirty(); } }
-void Text::SetFont(std::string font) { if (font != _settings.font) { _settings.font = std::move(font); Dirty(); } }
-void Text::SetFontSize(int size) { if (size != _settings.fontSize) { _settings.fontSize = size; Dirty(); } }
-void Text::SetAlignment(TextAnchor a) { if (a != _settings.alignment) { _settings.alignment = a; Dirty(); } }
+void Text::SetText(std::string utf8) {
+    if (utf8 != _text) {
+        _text = std::move(utf8);
+        Dirty();
+    }
+}
+void Text::SetFont(std::string font) {
+    if (font != _settings.font) {
+        _settings.font = std::move(font);
+        Dirty();
+    }
+}
+void Text::SetFontSize(int size) {
+    if (size != _settings.fontSize) {
+        _settings.fontSize = size;
+        Dirty();
+    }
+}
+void Text::SetAlignment(TextAnchor a) {
+    if (a != _settings.alignment) {
+        _settings.alignment = a;
+        Dirty();
+    }
+}
 void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
-    if (m != _settings.horizontalOverflow) { _settings.horizontalOverflow = m; Dirty(); }
+    if (m != _settings.horizontalOverflow) {
+        _settings.horizontalOverflow = m;
+        Dirty();
+    }
 }
 void Text::SetVerticalOverflow(VerticalWrapMode m) {
-    if (m != _settings.verticalOverflow) { _settings.verticalOverflow = m; Dirty(); }
+    if (m != _settings.verticalOverflow) {
+        _settings.verticalOverflow = m;
+        Dirty();
+    }
 }
-void Text::SetLineSpacing(float s) { if (s != _settings.lineSpacing) { _settings.lineSpacing = s; Dirty(); } }
+void Text::SetLineSpacing(float s) {
+    if (s != _settings.lineSpacing) {
+        _settings.lineSpacing = s;
+        Dirty();
+    }
+}
 
-const TextMeasurer& Text::Measurer() const { return UiSystem::Of(GetEngine()).Measurer(); }
+const TextMeasurer& Text::Measurer() const {
+    return UiSystem::Of(GetEngine()).Measurer();
+}
 
-const TextLayout& Text::Layout() const { return Layout(RectTransform::Ensure(GetGameObject()).GetRect().Size()); }
+const TextLayout& Text::Layout() const {
+    return Layout(RectTransform::Ensure(GetGameObject()).GetRect().Size());
+}
 
 const TextLayout& Text::Layout(Vector2 size) const {
     const TextMeasurer& m = Measurer();

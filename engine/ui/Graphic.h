@@ -34,7 +34,9 @@ public:
     // Graphics other than Image and Text (a particle emitter drawn in the UI, say) fill a mesh in
     // their local space (y up) with `color` applied, and name their texture ("" for plain colour);
     // false draws nothing this frame.
-    virtual bool PopulateMesh(UiMesh& /*mesh*/, std::string& /*texture*/, const Color& /*color*/) const { return false; }
+    virtual bool PopulateMesh(UiMesh& /*mesh*/, std::string& /*texture*/, const Color& /*color*/) const {
+        return false;
+    }
 
 protected:
     void Awake() override;
@@ -46,7 +48,7 @@ private:
 
 class Image : public Graphic {
 public:
-    ImageMeshSettings settings;  // type, fill method / origin / amount, fill centre
+    ImageMeshSettings settings; // type, fill method / origin / amount, fill centre
     bool preserveAspect = false;
 
     const SpritePtr& GetSprite() const { return _sprite; }
@@ -107,7 +109,10 @@ public:
     std::string CacheKey(float pixelScale) const;
     const std::string& CacheKey(float pixelScale, Vector2 rectSize) const;
     // Bumped whenever the laid-out lines change; renderers may compare it instead of the key.
-    std::uint64_t LayoutVersion() const { Layout(); return _layoutVersion; }
+    std::uint64_t LayoutVersion() const {
+        Layout();
+        return _layoutVersion;
+    }
 
     float MinWidth() const override { return 0; }
     float MinHeight() const override { return 0; }
@@ -117,7 +122,10 @@ public:
 
 private:
     const TextMeasurer& Measurer() const;
-    void Dirty() { _dirty = true; ++_contentVersion; }
+    void Dirty() {
+        _dirty = true;
+        ++_contentVersion;
+    }
 
     std::string _text;
     TextSettings _settings;

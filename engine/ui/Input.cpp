@@ -55,18 +55,24 @@ void Input::BeginFrame() {
             PointerInput p{q.kind, q.pointerId, WindowToScreen(q.x, q.y)};
             const bool held = IsPointerDown(q.pointerId);
             if (p.kind == PointerInput::Kind::Down) {
-                if (held) break;  // a repeated down of a held pointer is noise
+                if (held) break; // a repeated down of a held pointer is noise
                 if (!multiTouchEnabled && !_down.empty()) break;
                 _down.push_back(q.pointerId);
             } else if (p.kind == PointerInput::Kind::Up) {
                 if (!held) break;
                 _down.erase(std::find(_down.begin(), _down.end(), q.pointerId));
             } else if (!held && q.pointerId != 0) {
-                break;  // touches exist only while down; the mouse may hover
+                break; // touches exist only while down; the mouse may hover
             }
-            _mousePosition = p.position;  // the last accepted pointer stands for the mouse
-            if (p.kind == PointerInput::Kind::Down) { _mouseHeld = true; _mouseDownThisFrame = true; }
-            if (p.kind == PointerInput::Kind::Up) { _mouseHeld = !_down.empty(); _mouseUpThisFrame = true; }
+            _mousePosition = p.position; // the last accepted pointer stands for the mouse
+            if (p.kind == PointerInput::Kind::Down) {
+                _mouseHeld = true;
+                _mouseDownThisFrame = true;
+            }
+            if (p.kind == PointerInput::Kind::Up) {
+                _mouseHeld = !_down.empty();
+                _mouseUpThisFrame = true;
+            }
             _pointerEvents.push_back(p);
             break;
         }
@@ -89,7 +95,7 @@ void Input::BeginFrame() {
         }
     }
     if (resized) {
-        auto handlers = _onResize;  // a handler may subscribe others
+        auto handlers = _onResize; // a handler may subscribe others
         for (auto& h : handlers)
             if (h) h(_width, _height);
     }

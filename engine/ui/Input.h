@@ -16,15 +16,35 @@
 
 namespace engine {
 
-enum class KeyCode { None, Escape, Backspace, Delete, Return, Left, Right, Home, End, Tab };
+enum class KeyCode {
+    None,
+    Escape,
+    Backspace,
+    Delete,
+    Return,
+    Left,
+    Right,
+    Home,
+    End,
+    Tab
+};
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+enum class ScreenOrientation {
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight
+};
 
 struct PointerInput {
-    enum class Kind { Down, Move, Up };
+    enum class Kind {
+        Down,
+        Move,
+        Up
+    };
     Kind kind = Kind::Move;
-    int pointerId = 0;       // 0: the mouse (as touch); touches from 1 on
-    Vector2 position;        // screen coordinates (y up)
+    int pointerId = 0; // 0: the mouse (as touch); touches from 1 on
+    Vector2 position;  // screen coordinates (y up)
 };
 
 class Input {
@@ -81,7 +101,14 @@ public:
 
 private:
     struct Queued {
-        enum class Type { Pointer, KeyDown, KeyUp, Text, Scroll, Resize } type;
+        enum class Type {
+            Pointer,
+            KeyDown,
+            KeyUp,
+            Text,
+            Scroll,
+            Resize
+        } type;
         PointerInput::Kind kind = PointerInput::Kind::Move;
         int pointerId = 0;
         float x = 0, y = 0;
@@ -96,7 +123,7 @@ private:
     float _dpi = 160.0f;
     std::vector<std::function<void(int, int)>> _onResize;
 
-    std::vector<int> _down;  // pointer ids held
+    std::vector<int> _down; // pointer ids held
     Vector2 _mousePosition;
     bool _mouseHeld = false;
     bool _mouseDownThisFrame = false;

@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-bool Usable(const Component* c) { return c && c->IsActiveAndEnabled(); }
+bool Usable(const Component* c) {
+    return c && c->IsActiveAndEnabled();
+}
 
 float GetLayoutProperty(const RectTransform& rect, const std::function<float(const ILayoutElement&)>& get,
                         float defaultValue) {
@@ -41,7 +43,8 @@ float GetLayoutProperty(const RectTransform& rect, const std::function<float(con
 namespace LayoutUtility {
 
 float GetMinSize(const RectTransform& rect, int axis) {
-    return GetLayoutProperty(rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.MinWidth() : e.MinHeight(); }, 0);
+    return GetLayoutProperty(
+        rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.MinWidth() : e.MinHeight(); }, 0);
 }
 
 float GetPreferredSize(const RectTransform& rect, int axis) {
@@ -78,7 +81,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
     const bool anchored = child.AnchorMin() == Vector2{0, 1} && child.AnchorMax() == Vector2{0, 1};
     if (it != applied.end() && anchored && it->second.pos == pos && it->second.size == size &&
         it->second.scale == scale)
-        return;  // nothing changed since the last placement: leave whatever moved the child
+        return; // nothing changed since the last placement: leave whatever moved the child
     applied[id] = {pos, size, scale};
     child.SetAnchors({0, 1}, {0, 1});
     Vector2 sd = child.SizeDelta();
@@ -161,8 +164,8 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     if (constraint == Constraint::FixedColumnCount) {
         minColumns = preferredColumns = constraintCount;
     } else if (constraint == Constraint::FixedRowCount) {
-        minColumns = preferredColumns =
-            static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
+        minColumns = preferredColumns = static_cast<int>(
+            std::ceil(static_cast<float>(count) / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
     } else {
         minColumns = 1;
         preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
@@ -177,13 +180,15 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     const int count = static_cast<int>(RectChildren().size());
     int minRows = 0;
     if (constraint == Constraint::FixedColumnCount) {
-        minRows = static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
+        minRows = static_cast<int>(
+            std::ceil(static_cast<float>(count) / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
     } else if (constraint == Constraint::FixedRowCount) {
         minRows = constraintCount;
     } else {
         const float width = OwnRect().GetRect().width;
-        const int cellCountX = std::max(
-            1, static_cast<int>(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+        const int cellCountX =
+            std::max(1, static_cast<int>(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) /
+                                                    (cellSize.x + spacing.x))));
         minRows = static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellCountX)));
     }
     const float minSpace = padding.Vertical() + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
@@ -219,13 +224,15 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     if (startAxis == StartAxis::Horizontal) {
         cellsPerMainAxis = cellCountX;
         actualX = std::clamp(cellCountX, 1, std::max(1, count));
-        actualY = std::clamp(cellCountY, 1,
-                             std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellsPerMainAxis)))));
+        actualY = std::clamp(
+            cellCountY, 1,
+            std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellsPerMainAxis)))));
     } else {
         cellsPerMainAxis = cellCountY;
         actualY = std::clamp(cellCountY, 1, std::max(1, count));
-        actualX = std::clamp(cellCountX, 1,
-                             std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellsPerMainAxis)))));
+        actualX = std::clamp(
+            cellCountX, 1,
+            std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellsPerMainAxis)))));
     }
     const float reqX = static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x;
     const float reqY = static_cast<float>(actualY) * cellSize.y + static_cast<float>(actualY - 1) * spacing.y;
@@ -259,18 +266,20 @@ void ContentSizeFitter::Fit(int axis) {
     const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
     RectTransform* rt = RectTransform::Of(&GetGameObject());
     if (!rt || mode == FitMode::Unconstrained) return;
-    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis)
-                                                : LayoutUtility::GetPreferredSize(*rt, axis);
+    const float size =
+        mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis) : LayoutUtility::GetPreferredSize(*rt, axis);
     const Rect current = rt->GetRect();
     if ((axis == 0 ? current.width : current.height) != size)
-        rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+        rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                      size);
 }
 
 // ---- layout inputs ----
 
 void LayoutElement::AddLayoutInputs(LayoutInputs& in) const {
     in.Add(ignoreLayout);
-    for (float v : {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight}) in.AddFloat(v);
+    for (float v : {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight})
+        in.AddFloat(v);
     in.Add(static_cast<std::uint64_t>(layoutPriority));
 }
 
@@ -282,8 +291,8 @@ void LayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
 void HorizontalOrVerticalLayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
     LayoutGroup::AddLayoutInputs(in);
     in.AddFloat(spacing);
-    for (bool b : {childControlWidth, childControlHeight, childForceExpandWidth, childForceExpandHeight, childScaleWidth,
-                   childScaleHeight, reverseArrangement})
+    for (bool b : {childControlWidth, childControlHeight, childForceExpandWidth, childForceExpandHeight,
+                   childScaleWidth, childScaleHeight, reverseArrangement})
         in.Add(b);
 }
 
@@ -341,7 +350,8 @@ void ForEachControllerPreOrder(GameObject& object, const F& f) {
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& component : object.Components())
             if (auto* c = dynamic_cast<ILayoutController*>(component.get()))
-                if (!component->IsDestroyed() && component->IsActiveAndEnabled() && c->IsSelfController() == (pass == 0))
+                if (!component->IsDestroyed() && component->IsActiveAndEnabled() &&
+                    c->IsSelfController() == (pass == 0))
                     f(*c);
     for (GameObject* child : std::vector<GameObject*>(object.Children())) ForEachControllerPreOrder(*child, f);
 }
@@ -369,9 +379,10 @@ void LayoutRebuilder::Register(Component& controller) {
 }
 
 void LayoutRebuilder::Unregister(const Component& controller) {
-    _controllers.erase(std::remove_if(_controllers.begin(), _controllers.end(),
-                                      [&](const ObjectRef<Component>& r) { return !r.Get() || r.Get() == &controller; }),
-                       _controllers.end());
+    _controllers.erase(
+        std::remove_if(_controllers.begin(), _controllers.end(),
+                       [&](const ObjectRef<Component>& r) { return !r.Get() || r.Get() == &controller; }),
+        _controllers.end());
 }
 
 const LayoutRebuilder::Parts& LayoutRebuilder::PartsOf(const GameObject& object) {
@@ -396,7 +407,9 @@ GameObject& LayoutRebuilder::LayoutRootOf(const GameObject& node) {
     return *root;
 }
 
-void LayoutRebuilder::Mark(const GameObject& node) { _marked.push_back(LayoutRootOf(node).Id()); }
+void LayoutRebuilder::Mark(const GameObject& node) {
+    _marked.push_back(LayoutRootOf(node).Id());
+}
 
 // The fingerprint of the layout under root: the root's rectangle, then for every node taking part
 // (the root and, recursively, the children of nodes with an active group) its activity, rect
@@ -471,8 +484,7 @@ void LayoutRebuilder::Update() {
         const Canvas* canvas = Canvas::RootCanvasOf(root);
         if (canvas && canvas->IsActiveAndEnabled()) ordered.emplace_back(Depth(*root), root);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, root] : ordered) {
         _scratch.clear();
         const std::uint64_t inputs = Collect(*root, &_scratch);
@@ -493,7 +505,8 @@ void LayoutRebuilder::Update() {
             for (ILayoutController* c : n.controllers) c->SetLayoutVertical();
         _roots[root->Id()] = {Collect(*root, nullptr), _updates};
     }
-    for (auto it = _roots.begin(); it != _roots.end();) it = it->second.frame == _updates ? std::next(it) : _roots.erase(it);
+    for (auto it = _roots.begin(); it != _roots.end();)
+        it = it->second.frame == _updates ? std::next(it) : _roots.erase(it);
     _parts.Sweep();
     _marked.clear();
     _all = false;

@@ -40,7 +40,10 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         Add(bits);
     }
-    void AddVector(Vector2 v) { AddFloat(v.x); AddFloat(v.y); }
+    void AddVector(Vector2 v) {
+        AddFloat(v.x);
+        AddFloat(v.y);
+    }
     void AddPointer(const void* p) { Add(reinterpret_cast<std::uintptr_t>(p)); }
     std::uint64_t Value() const { return _h; }
 
@@ -99,7 +102,7 @@ private:
     struct Node {
         GameObject* object;
         std::vector<ILayoutElement*> elements;
-        std::vector<ILayoutController*> controllers;  // self controllers first
+        std::vector<ILayoutController*> controllers; // self controllers first
     };
     struct RootState {
         std::uint64_t inputs = 0;
@@ -119,7 +122,7 @@ private:
     std::uint64_t Collect(GameObject& root, std::vector<Node>* nodes);
 
     std::vector<ObjectRef<Component>> _controllers;
-    std::unordered_map<std::uint64_t, RootState> _roots;  // by root object id
+    std::unordered_map<std::uint64_t, RootState> _roots; // by root object id
     std::vector<std::uint64_t> _marked;
     bool _all = false;
     std::uint64_t _rebuilds = 0;
@@ -188,8 +191,10 @@ protected:
 
 private:
     LayoutTotals _totals[2];
-    struct Applied { float pos, size, scale; };
-    std::map<std::uint64_t, Applied> _applied[2];  // by child object id
+    struct Applied {
+        float pos, size, scale;
+    };
+    std::map<std::uint64_t, Applied> _applied[2]; // by child object id
     ObjectRef<UiSystem> _registeredWith;
 };
 
@@ -233,9 +238,21 @@ public:
 // Fixed-size cells filled row by row (or column by column) from a start corner.
 class GridLayoutGroup : public LayoutGroup {
 public:
-    enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
-    enum class StartAxis { Horizontal, Vertical };
-    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+    enum class Corner {
+        UpperLeft = 0,
+        UpperRight = 1,
+        LowerLeft = 2,
+        LowerRight = 3
+    };
+    enum class StartAxis {
+        Horizontal,
+        Vertical
+    };
+    enum class Constraint {
+        Flexible,
+        FixedColumnCount,
+        FixedRowCount
+    };
 
     Vector2 cellSize{100, 100};
     Vector2 spacing{0, 0};
@@ -257,7 +274,11 @@ private:
 // Sizes its own rect transform to its min or preferred size (scroll-view content).
 class ContentSizeFitter : public Component, public ILayoutController {
 public:
-    enum class FitMode { Unconstrained, MinSize, PreferredSize };
+    enum class FitMode {
+        Unconstrained,
+        MinSize,
+        PreferredSize
+    };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 

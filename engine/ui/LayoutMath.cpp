@@ -38,8 +38,8 @@ float StartOffset(float available, float requiredWithoutPadding, float paddingSt
 } // namespace
 
 std::vector<LayoutPlacement> DistributeLayoutChildren(const std::vector<LayoutChild>& children, bool alongAxis,
-                                                      float size, float paddingStart, float paddingTotal,
-                                                      float spacing, float alignment) {
+                                                      float size, float paddingStart, float paddingTotal, float spacing,
+                                                      float alignment) {
     std::vector<LayoutPlacement> out;
     out.reserve(children.size());
     if (!alongAxis) {

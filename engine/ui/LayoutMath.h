@@ -14,9 +14,15 @@ namespace engine {
 
 // The nine alignments of a block inside a rectangle (upper row first).
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 // Alignment on an axis as a fraction: axis 0 is 0 left .. 1 right, axis 1 is 0 top .. 1 bottom.
@@ -35,11 +41,11 @@ struct RectOffset {
 
 // One child as the distribution sees it on one axis.
 struct LayoutChild {
-    float min = 0;        // minimum size (unscaled)
-    float preferred = 0;  // preferred size (unscaled)
-    float flexible = 0;   // flexible weight
-    float scale = 1;      // the child's scale on the axis when the group uses child scale, else 1
-    float ownSize = 0;    // the child's current size, used when the group does not control sizes
+    float min = 0;       // minimum size (unscaled)
+    float preferred = 0; // preferred size (unscaled)
+    float flexible = 0;  // flexible weight
+    float scale = 1;     // the child's scale on the axis when the group uses child scale, else 1
+    float ownSize = 0;   // the child's current size, used when the group does not control sizes
     bool controlled = true;
 };
 
@@ -63,7 +69,7 @@ LayoutTotals CombineLayoutChildren(const std::vector<LayoutChild>& children, boo
 
 // Positions and sizes of the children on an axis of a group whose rectangle measures `size`.
 std::vector<LayoutPlacement> DistributeLayoutChildren(const std::vector<LayoutChild>& children, bool alongAxis,
-                                                      float size, float paddingStart, float paddingTotal,
-                                                      float spacing, float alignment);
+                                                      float size, float paddingStart, float paddingTotal, float spacing,
+                                                      float alignment);
 
 } // namespace engine

@@ -8,7 +8,8 @@ void UiMesh::AddQuad(Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, const C
     if (hi.x - lo.x == 0 || hi.y - lo.y == 0) return;
     const int base = static_cast<int>(vertices.size());
     // Most meshes are one quad: allocate for it once instead of growing 1, 2, 4.
-    if (vertices.capacity() < vertices.size() + 4) vertices.reserve(vertices.size() + 4 > 4 ? vertices.size() * 2 + 4 : 4);
+    if (vertices.capacity() < vertices.size() + 4)
+        vertices.reserve(vertices.size() + 4 > 4 ? vertices.size() * 2 + 4 : 4);
     if (indices.capacity() < indices.size() + 6) indices.reserve(indices.size() + 6 > 6 ? indices.size() * 2 + 6 : 6);
     vertices.push_back({{lo.x, lo.y}, c, {uvLo.x, uvLo.y}});
     vertices.push_back({{lo.x, hi.y}, c, {uvLo.x, uvHi.y}});
@@ -46,8 +47,16 @@ UiMesh BuildImageMesh(const Rect& r, const Sprite* sprite, const ImageMeshSettin
         float bl = sprite->border.left / ppu, br = sprite->border.right / ppu;
         float bb = sprite->border.bottom / ppu, bt = sprite->border.top / ppu;
         // Borders larger than the rectangle shrink in proportion so the corners still meet.
-        if (bl + br > r.width && bl + br > 0) { const float k = r.width / (bl + br); bl *= k; br *= k; }
-        if (bb + bt > r.height && bb + bt > 0) { const float k = r.height / (bb + bt); bb *= k; bt *= k; }
+        if (bl + br > r.width && bl + br > 0) {
+            const float k = r.width / (bl + br);
+            bl *= k;
+            br *= k;
+        }
+        if (bb + bt > r.height && bb + bt > 0) {
+            const float k = r.height / (bb + bt);
+            bb *= k;
+            bt *= k;
+        }
         const float xs[4] = {r.XMin(), r.XMin() + bl, r.XMax() - br, r.XMax()};
         const float ys[4] = {r.YMin(), r.YMin() + bb, r.YMax() - bt, r.YMax()};
         const float pxs[4] = {0, sprite->border.left, rw - sprite->border.right, rw};
@@ -67,11 +76,21 @@ UiMesh BuildImageMesh(const Rect& r, const Sprite* sprite, const ImageMeshSettin
         const float f = std::clamp(st.fillAmount, 0.0f, 1.0f);
         if (f <= 0) return mesh;
         if (st.fillMethod == FillMethod::Horizontal) {
-            if (st.fillOrigin == FillOrigin::Start) { x1 = x0 + (x1 - x0) * f; p1 = rw * f; }
-            else { x0 = x1 - (x1 - x0) * f; p0 = rw * (1 - f); }
+            if (st.fillOrigin == FillOrigin::Start) {
+                x1 = x0 + (x1 - x0) * f;
+                p1 = rw * f;
+            } else {
+                x0 = x1 - (x1 - x0) * f;
+                p0 = rw * (1 - f);
+            }
         } else {
-            if (st.fillOrigin == FillOrigin::Start) { y1 = y0 + (y1 - y0) * f; q1 = rh * f; }
-            else { y0 = y1 - (y1 - y0) * f; q0 = rh * (1 - f); }
+            if (st.fillOrigin == FillOrigin::Start) {
+                y1 = y0 + (y1 - y0) * f;
+                q1 = rh * f;
+            } else {
+                y0 = y1 - (y1 - y0) * f;
+                q0 = rh * (1 - f);
+            }
         }
     }
     mesh.AddQuad({x0, y0}, {x1, y1}, uv(p0, q0), uv(p1, q1), color);

@@ -19,17 +19,27 @@ struct UiVertex {
 
 struct UiMesh {
     std::vector<UiVertex> vertices;
-    std::vector<int> indices;  // triangles, three per face
+    std::vector<int> indices; // triangles, three per face
 
     // A quad from local corners lo..hi with texture coordinates uvLo..uvHi (bottom-left, top-right).
     void AddQuad(Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, const Color& c);
     bool Empty() const { return indices.empty(); }
 };
 
-enum class ImageType { Simple, Sliced, Filled };
-enum class FillMethod { Horizontal, Vertical };
+enum class ImageType {
+    Simple,
+    Sliced,
+    Filled
+};
+enum class FillMethod {
+    Horizontal,
+    Vertical
+};
 // Horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top.
-enum class FillOrigin { Start = 0, End = 1 };
+enum class FillOrigin {
+    Start = 0,
+    End = 1
+};
 
 struct ImageMeshSettings {
     ImageType type = ImageType::Simple;

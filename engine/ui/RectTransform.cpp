@@ -38,16 +38,22 @@ Rect RectTransform::ParentRect() const {
     return {};
 }
 
-Rect RectTransform::GetRect() const { return LocalRectOf(_m, ParentRect()); }
+Rect RectTransform::GetRect() const {
+    return LocalRectOf(_m, ParentRect());
+}
 
-Vector2 RectTransform::LocalPosition() const { return LocalPositionOf(_m, ParentRect()); }
+Vector2 RectTransform::LocalPosition() const {
+    return LocalPositionOf(_m, ParentRect());
+}
 
 void RectTransform::SetLocalPosition(Vector2 p) {
     _m.anchoredPosition = AnchoredPositionFor(_m, ParentRect(), p);
     Touch();
 }
 
-Matrix2D RectTransform::LocalMatrix() const { return Matrix2D::TRS(LocalPosition(), _localRotation, _localScale); }
+Matrix2D RectTransform::LocalMatrix() const {
+    return Matrix2D::TRS(LocalPosition(), _localRotation, _localScale);
+}
 
 namespace {
 
@@ -60,17 +66,25 @@ Matrix2D ParentWorld(const GameObject& object) {
 
 } // namespace
 
-Matrix2D RectTransform::LocalToWorld() const { return ParentWorld(GetGameObject()) * LocalMatrix(); }
+Matrix2D RectTransform::LocalToWorld() const {
+    return ParentWorld(GetGameObject()) * LocalMatrix();
+}
 
-Vector2 RectTransform::Position() const { return ParentWorld(GetGameObject()).MultiplyPoint(LocalPosition()); }
+Vector2 RectTransform::Position() const {
+    return ParentWorld(GetGameObject()).MultiplyPoint(LocalPosition());
+}
 
 void RectTransform::SetPosition(Vector2 world) {
     SetLocalPosition(ParentWorld(GetGameObject()).Inverse().MultiplyPoint(world));
 }
 
-float RectTransform::WorldRotation() const { return LocalToWorld().RotationDegrees(); }
+float RectTransform::WorldRotation() const {
+    return LocalToWorld().RotationDegrees();
+}
 
-Vector2 RectTransform::LossyScale() const { return LocalToWorld().AxisScale(); }
+Vector2 RectTransform::LossyScale() const {
+    return LocalToWorld().AxisScale();
+}
 
 std::array<Vector2, 4> RectTransform::GetLocalCorners() const {
     const Rect r = GetRect();
@@ -90,7 +104,9 @@ bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
     return ScreenPointToLocalPoint(*this, screen, local) && GetRect().Contains(local);
 }
 
-RectTransform* RectTransform::Parent() const { return Of(GetGameObject().Parent()); }
+RectTransform* RectTransform::Parent() const {
+    return Of(GetGameObject().Parent());
+}
 
 void RectTransform::SetParent(RectTransform* parent, bool worldPositionStays) {
     SetParent(parent ? &parent->GetGameObject() : nullptr, worldPositionStays);
@@ -113,7 +129,9 @@ void RectTransform::SetParent(GameObject* parent, bool worldPositionStays) {
     SetLocalPosition({local.tx, local.ty});
 }
 
-int RectTransform::ChildCount() const { return static_cast<int>(GetGameObject().Children().size()); }
+int RectTransform::ChildCount() const {
+    return static_cast<int>(GetGameObject().Children().size());
+}
 
 RectTransform* RectTransform::GetChild(int index) const {
     const auto& children = GetGameObject().Children();
@@ -121,10 +139,21 @@ RectTransform* RectTransform::GetChild(int index) const {
     return Of(children[static_cast<std::size_t>(index)]);
 }
 
-int RectTransform::SiblingIndex() const { return GetGameObject().SiblingIndex(); }
-void RectTransform::SetSiblingIndex(int index) { GetGameObject().SetSiblingIndex(index); Touch(); }
-void RectTransform::SetAsFirstSibling() { GetGameObject().SetAsFirstSibling(); Touch(); }
-void RectTransform::SetAsLastSibling() { GetGameObject().SetAsLastSibling(); Touch(); }
+int RectTransform::SiblingIndex() const {
+    return GetGameObject().SiblingIndex();
+}
+void RectTransform::SetSiblingIndex(int index) {
+    GetGameObject().SetSiblingIndex(index);
+    Touch();
+}
+void RectTransform::SetAsFirstSibling() {
+    GetGameObject().SetAsFirstSibling();
+    Touch();
+}
+void RectTransform::SetAsLastSibling() {
+    GetGameObject().SetAsLastSibling();
+    Touch();
+}
 
 bool ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screen, Vector2& local) {
     const Matrix2D m = rect.LocalToWorld();

@@ -15,8 +15,16 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
-    enum class Edge { Left, Right, Top, Bottom };
-    enum class Axis { Horizontal = 0, Vertical = 1 };
+    enum class Edge {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
+    enum class Axis {
+        Horizontal = 0,
+        Vertical = 1
+    };
 
     // The rect transform of an object, or nullptr.
     static RectTransform* Of(const GameObject* object);
@@ -32,20 +40,51 @@ public:
     Vector2 OffsetMin() const { return OffsetMinOf(_m); }
     Vector2 OffsetMax() const { return OffsetMaxOf(_m); }
     Vector2 LocalScale() const { return _localScale; }
-    float LocalRotation() const { return _localRotation; }  // degrees about the axis out of the screen
+    float LocalRotation() const { return _localRotation; } // degrees about the axis out of the screen
     const RectModel& Model() const { return _m; }
 
-    void SetAnchorMin(Vector2 v) { _m.anchorMin = v; Touch(); }
-    void SetAnchorMax(Vector2 v) { _m.anchorMax = v; Touch(); }
-    void SetAnchors(Vector2 min, Vector2 max) { _m.anchorMin = min; _m.anchorMax = max; Touch(); }
+    void SetAnchorMin(Vector2 v) {
+        _m.anchorMin = v;
+        Touch();
+    }
+    void SetAnchorMax(Vector2 v) {
+        _m.anchorMax = v;
+        Touch();
+    }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        _m.anchorMin = min;
+        _m.anchorMax = max;
+        Touch();
+    }
     // Changing the pivot keeps the anchored position, so the rectangle moves (as the engine model does).
-    void SetPivot(Vector2 v) { _m.pivot = v; Touch(); }
-    void SetAnchoredPosition(Vector2 v) { _m.anchoredPosition = v; Touch(); }
-    void SetSizeDelta(Vector2 v) { _m.sizeDelta = v; Touch(); }
-    void SetOffsetMin(Vector2 v) { engine::SetOffsetMin(_m, v); Touch(); }
-    void SetOffsetMax(Vector2 v) { engine::SetOffsetMax(_m, v); Touch(); }
-    void SetLocalScale(Vector2 v) { _localScale = v; Touch(); }
-    void SetLocalRotation(float degrees) { _localRotation = degrees; Touch(); }
+    void SetPivot(Vector2 v) {
+        _m.pivot = v;
+        Touch();
+    }
+    void SetAnchoredPosition(Vector2 v) {
+        _m.anchoredPosition = v;
+        Touch();
+    }
+    void SetSizeDelta(Vector2 v) {
+        _m.sizeDelta = v;
+        Touch();
+    }
+    void SetOffsetMin(Vector2 v) {
+        engine::SetOffsetMin(_m, v);
+        Touch();
+    }
+    void SetOffsetMax(Vector2 v) {
+        engine::SetOffsetMax(_m, v);
+        Touch();
+    }
+    void SetLocalScale(Vector2 v) {
+        _localScale = v;
+        Touch();
+    }
+    void SetLocalRotation(float degrees) {
+        _localRotation = degrees;
+        Touch();
+    }
     // Sets the size along an axis keeping the anchors (the size delta absorbs the difference).
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     // Anchors to one edge of the parent at an inset from it, with the given size along that axis.
@@ -63,9 +102,9 @@ public:
     Matrix2D LocalToWorld() const;
     Matrix2D WorldToLocal() const { return LocalToWorld().Inverse(); }
     Matrix2D LocalMatrix() const;
-    Vector2 Position() const;            // world position of the pivot
+    Vector2 Position() const; // world position of the pivot
     void SetPosition(Vector2 world);
-    float WorldRotation() const;         // degrees
+    float WorldRotation() const; // degrees
     Vector2 LossyScale() const;
     Vector2 TransformPoint(Vector2 local) const { return LocalToWorld().MultiplyPoint(local); }
     Vector2 InverseTransformPoint(Vector2 world) const { return WorldToLocal().MultiplyPoint(world); }
@@ -82,7 +121,7 @@ public:
     void SetParent(RectTransform* parent, bool worldPositionStays = true);
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     int ChildCount() const;
-    RectTransform* GetChild(int index) const;  // nullptr for a child without a rect transform
+    RectTransform* GetChild(int index) const; // nullptr for a child without a rect transform
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling();

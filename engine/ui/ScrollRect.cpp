@@ -44,14 +44,19 @@ void ScrollRect::Bounds(Rect& content, Rect& view) const {
     RectTransform* vp = Viewport();
     RectTransform* ct = _content.Get();
     view = vp ? vp->GetRect() : Rect{};
-    if (!vp || !ct) { content = view; return; }
+    if (!vp || !ct) {
+        content = view;
+        return;
+    }
     const Matrix2D toView = vp->WorldToLocal() * ct->LocalToWorld();
     const auto corners = ct->GetLocalCorners();
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const Vector2& c : corners) {
         const Vector2 p = toView.MultiplyPoint(c);
-        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
     }
     content = Rect::MinMax(x0, y0, x1, y1);
     // Content smaller than the view stays where its pivot puts it.
@@ -60,8 +65,13 @@ void ScrollRect::Bounds(Rect& content, Rect& view) const {
         const float excess = view.Size()[axis] - content.Size()[axis];
         if (excess > 0) {
             const float pos = (axis == 0 ? content.x : content.y) - excess * pivot[axis];
-            if (axis == 0) { content.x = pos; content.width = view.width; }
-            else { content.y = pos; content.height = view.height; }
+            if (axis == 0) {
+                content.x = pos;
+                content.width = view.width;
+            } else {
+                content.y = pos;
+                content.height = view.height;
+            }
         }
     }
 }
@@ -77,8 +87,10 @@ Vector2 ScrollRect::OffsetFor(Vector2 delta) const {
         const float mx = content.Max()[axis] + delta[axis];
         const float maxOffset = view.Max()[axis] - mx;
         const float minOffset = view.Min()[axis] - mn;
-        if (minOffset < -0.001f) offset[axis] = minOffset;
-        else if (maxOffset > 0.001f) offset[axis] = maxOffset;
+        if (minOffset < -0.001f)
+            offset[axis] = minOffset;
+        else if (maxOffset > 0.001f)
+            offset[axis] = maxOffset;
     }
     return offset;
 }
@@ -120,7 +132,9 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
     SetContentPosition(anchored);
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { _velocity = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    _velocity = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* vp = Viewport();
@@ -148,13 +162,15 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { _dragging = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    _dragging = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     RectTransform* ct = _content.Get();
     if (!ct) return;
     Vector2 delta = e.scrollDelta;
-    delta.y *= -1;  // the wheel turned up shows what lies above: content moves down
+    delta.y *= -1; // the wheel turned up shows what lies above: content moves down
     if (vertical && !horizontal) {
         if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
         delta.x = 0;
@@ -204,7 +220,7 @@ void ScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis)
             if (offset[axis] != 0) {
                 position[axis] += offset[axis];
-                _velocity[axis] = 0;  // stopped by the edge
+                _velocity[axis] = 0; // stopped by the edge
             }
     }
     SetContentPosition(position);

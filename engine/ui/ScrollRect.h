@@ -18,14 +18,18 @@ class ScrollRect : public Component,
 public:
     // Clamped keeps the content in range; Elastic lets a drag pull it out of range with growing
     // resistance and springs it back (over `elasticity` seconds) when released.
-    enum class MovementType { Unrestricted, Elastic, Clamped };
+    enum class MovementType {
+        Unrestricted,
+        Elastic,
+        Clamped
+    };
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Clamped;
     float elasticity = 0.1f;
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity left after one second
-    float scrollSensitivity = 30;     // content units per wheel step
+    float decelerationRate = 0.135f; // velocity left after one second
+    float scrollSensitivity = 30;    // content units per wheel step
     Event<Vector2> onValueChanged{"ScrollRect.onValueChanged"};
 
     RectTransform* Content() const { return _content.Get(); }

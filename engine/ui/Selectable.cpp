@@ -113,7 +113,7 @@ void Toggle::ShowGraphic() {
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
     ToggleGroup* group = _group.Get();
-    if (_isOn && group && !group->allowSwitchOff) return;  // the group keeps its one toggle on
+    if (_isOn && group && !group->allowSwitchOff) return; // the group keeps its one toggle on
     SetIsOn(!_isOn);
 }
 
@@ -123,7 +123,7 @@ std::string InputField::Filter(const std::string& utf8) const {
     std::string out;
     std::size_t count = 0;
     for (char32_t cp : DecodeUtf8(utf8)) {
-        if (cp == U'\n' || cp == U'\r') continue;  // one line
+        if (cp == U'\n' || cp == U'\r') continue; // one line
         if (contentType == ContentType::IntegerNumber && !((cp >= U'0' && cp <= U'9') || (cp == U'-' && count == 0)))
             continue;
         if (contentType == ContentType::Alphanumeric &&
@@ -161,11 +161,15 @@ void InputField::ActivateInputField() {
 
 void InputField::DeactivateInputField() {
     auto& es = UiSystem::Of(GetEngine()).GetEventSystem();
-    if (es.CurrentSelectedGameObject() == &GetGameObject()) es.SetSelectedGameObject(nullptr);
-    else if (_focused) OnDeselect();
+    if (es.CurrentSelectedGameObject() == &GetGameObject())
+        es.SetSelectedGameObject(nullptr);
+    else if (_focused)
+        OnDeselect();
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnSelect() {
     _focused = IsInteractable();
@@ -180,7 +184,9 @@ void InputField::OnDeselect() {
     onEndEdit.Raise(_text);
 }
 
-void InputField::LateUpdate() { PlaceCaret(); }
+void InputField::LateUpdate() {
+    PlaceCaret();
+}
 
 void InputField::PlaceCaret() {
     Text* text = _textComponent.Get();

@@ -25,25 +25,37 @@ struct ColorBlock {
 // a target graphic (the graphic on the same object when not set) and a press tint.
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
-    enum class Transition { None, ColorTint };
+    enum class Transition {
+        None,
+        ColorTint
+    };
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
 
     bool Interactable() const { return _interactable; }
-    void SetInteractable(bool value) { _interactable = value; UpdateTint(); }
+    void SetInteractable(bool value) {
+        _interactable = value;
+        UpdateTint();
+    }
     // Interactable, enabled, active and allowed by the alpha groups above.
     bool IsInteractable() const;
     bool IsPressed() const { return _pressed; }
 
     Graphic* TargetGraphic() const;
-    void SetTargetGraphic(Graphic* graphic) { _targetGraphic = ObjectRef<Graphic>(graphic); UpdateTint(); }
+    void SetTargetGraphic(Graphic* graphic) {
+        _targetGraphic = ObjectRef<Graphic>(graphic);
+        UpdateTint();
+    }
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
 
 protected:
     void OnEnable() override { UpdateTint(); }
-    void OnDisable() override { _pressed = false; UpdateTint(); }
+    void OnDisable() override {
+        _pressed = false;
+        UpdateTint();
+    }
     void Update() override { UpdateTint(); }
     void UpdateTint();
 
@@ -110,9 +122,13 @@ class InputField : public Selectable,
                    public IDeselectHandler,
                    public ITextInputHandler {
 public:
-    enum class ContentType { Standard, IntegerNumber, Alphanumeric };
+    enum class ContentType {
+        Standard,
+        IntegerNumber,
+        Alphanumeric
+    };
     ContentType contentType = ContentType::Standard;
-    int characterLimit = 0;  // code points; 0 = no limit
+    int characterLimit = 0; // code points; 0 = no limit
     Event<const std::string&> onValueChanged{"InputField.onValueChanged"};
     Event<const std::string&> onEndEdit{"InputField.onEndEdit"};
 
@@ -125,8 +141,14 @@ public:
     void DeactivateInputField();
 
     // The text component that shows the text and the graphic shown while the text is empty.
-    void SetTextComponent(Text* text) { _textComponent = ObjectRef<Text>(text); Refresh(); }
-    void SetPlaceholder(Graphic* placeholder) { _placeholder = ObjectRef<Graphic>(placeholder); Refresh(); }
+    void SetTextComponent(Text* text) {
+        _textComponent = ObjectRef<Text>(text);
+        Refresh();
+    }
+    void SetPlaceholder(Graphic* placeholder) {
+        _placeholder = ObjectRef<Graphic>(placeholder);
+        Refresh();
+    }
 
     void OnPointerClick(PointerEventData& e) override;
     void OnSelect() override;

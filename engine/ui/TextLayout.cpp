@@ -27,25 +27,44 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
         const auto b0 = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (b0 < 0x80) { cp = b0; }
-        else if ((b0 & 0xE0) == 0xC0) { cp = b0 & 0x1F; extra = 1; }
-        else if ((b0 & 0xF0) == 0xE0) { cp = b0 & 0x0F; extra = 2; }
-        else if ((b0 & 0xF8) == 0xF0) { cp = b0 & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (b0 < 0x80) {
+            cp = b0;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            cp = b0 & 0x1F;
+            extra = 1;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            cp = b0 & 0x0F;
+            extra = 2;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            cp = b0 & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = i + static_cast<std::size_t>(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto bk = static_cast<unsigned char>(s[i + k]);
-            if ((bk & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (bk & 0x3F);
+            if ((bk & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (bk & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
 
-std::size_t Utf8Length(std::string_view s) { return DecodeUtf8(s).size(); }
+std::size_t Utf8Length(std::string_view s) {
+    return DecodeUtf8(s).size();
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -79,10 +98,13 @@ void WrapParagraph(const TextMeasurer& m, const TextSettings& st, const std::vec
     auto width = [&](std::size_t a, std::size_t b) { return m.MeasureWidth(st.font, st.fontSize, Encode(cps, a, b)); };
     std::size_t start = 0;
     const std::size_t n = cps.size();
-    if (n == 0) { lines.emplace_back(); return; }
+    if (n == 0) {
+        lines.emplace_back();
+        return;
+    }
     while (start < n) {
         // Greedy: extend word by word while the line (without trailing spaces) fits.
-        std::size_t end = start;       // end of the accepted line content
+        std::size_t end = start; // end of the accepted line content
         std::size_t scan = start;
         while (scan < n) {
             std::size_t wordEnd = scan;
@@ -107,16 +129,18 @@ void WrapParagraph(const TextMeasurer& m, const TextSettings& st, const std::vec
     }
 }
 
-std::vector<std::string> BreakLines(const TextMeasurer& m, std::string_view utf8, const TextSettings& st,
-                                    float width, bool wrap) {
+std::vector<std::string> BreakLines(const TextMeasurer& m, std::string_view utf8, const TextSettings& st, float width,
+                                    bool wrap) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (true) {
         const std::size_t nl = utf8.find('\n', pos);
         std::string_view para = utf8.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        if (wrap) WrapParagraph(m, st, DecodeUtf8(para), width, lines);
-        else lines.emplace_back(para);
+        if (wrap)
+            WrapParagraph(m, st, DecodeUtf8(para), width, lines);
+        else
+            lines.emplace_back(para);
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
@@ -130,8 +154,7 @@ std::string TrimRight(std::string s) {
 
 } // namespace
 
-TextLayout LayoutText(const TextMeasurer& m, std::string_view utf8, const TextSettings& st, float width,
-                      float height) {
+TextLayout LayoutText(const TextMeasurer& m, std::string_view utf8, const TextSettings& st, float width, float height) {
     TextLayout out;
     out.lineHeight = m.LineHeight(st.font, st.fontSize) * st.lineSpacing;
     if (utf8.empty()) return out;

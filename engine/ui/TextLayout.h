@@ -40,8 +40,14 @@ std::size_t Utf8Length(std::string_view utf8);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
 
-enum class HorizontalWrapMode { Wrap, Overflow };
-enum class VerticalWrapMode { Truncate, Overflow };
+enum class HorizontalWrapMode {
+    Wrap,
+    Overflow
+};
+enum class VerticalWrapMode {
+    Truncate,
+    Overflow
+};
 
 struct TextSettings {
     std::string font;
@@ -54,16 +60,16 @@ struct TextSettings {
 
 struct TextLine {
     std::string text;
-    float x = 0;      // left edge, from the left edge of the text rectangle
-    float top = 0;    // top edge, downwards from the top edge of the text rectangle
+    float x = 0;   // left edge, from the left edge of the text rectangle
+    float top = 0; // top edge, downwards from the top edge of the text rectangle
     float width = 0;
 };
 
 struct TextLayout {
     std::vector<TextLine> lines;
-    float lineHeight = 0;     // per line, spacing included
-    float blockWidth = 0;     // widest line
-    float blockHeight = 0;    // all lines
+    float lineHeight = 0;  // per line, spacing included
+    float blockWidth = 0;  // widest line
+    float blockHeight = 0; // all lines
 };
 
 // Breaks text into lines for a rectangle of width × height and aligns them. With Wrap, lines break

@@ -67,8 +67,9 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
             roots.push_back(c);
     }
     // Creation order is object id order; then ascending sorting order.
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->GetGameObject().Id() < b->GetGameObject().Id(); });
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        return a->GetGameObject().Id() < b->GetGameObject().Id();
+    });
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return roots;
@@ -94,12 +95,12 @@ namespace {
 
 // State handed down the hierarchy while walking a canvas.
 struct WalkState {
-    Matrix2D world;          // of the parent
-    Rect parentRect;         // the parent's local rectangle
-    float alpha = 1;         // product of group alphas
+    Matrix2D world;  // of the parent
+    Rect parentRect; // the parent's local rectangle
+    float alpha = 1; // product of group alphas
     bool blocksRaycasts = true;
     bool clipped = false;
-    Rect clip;               // screen space (y up)
+    Rect clip; // screen space (y up)
 };
 
 Rect ScreenBounds(const Matrix2D& m, const Rect& r) {
@@ -107,8 +108,10 @@ Rect ScreenBounds(const Matrix2D& m, const Rect& r) {
                           m.MultiplyPoint({r.XMax(), r.YMin()})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (const Vector2& p : c) {
-        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
     }
     return Rect::MinMax(x0, y0, x1, y1);
 }
@@ -128,8 +131,10 @@ void BuildParts(const GameObject& object, UiSystem::NodeParts& parts) {
         if (auto* m = dynamic_cast<RectMask2D*>(c)) parts.masks.push_back(m);
         if (auto* g = dynamic_cast<Graphic*>(c)) {
             auto kind = UiSystem::NodeParts::Kind::Other;
-            if (dynamic_cast<Image*>(g)) kind = UiSystem::NodeParts::Kind::Image;
-            else if (dynamic_cast<Text*>(g)) kind = UiSystem::NodeParts::Kind::Text;
+            if (dynamic_cast<Image*>(g))
+                kind = UiSystem::NodeParts::Kind::Image;
+            else if (dynamic_cast<Text*>(g))
+                kind = UiSystem::NodeParts::Kind::Text;
             parts.graphics.emplace_back(g, kind);
         }
     }
@@ -146,7 +151,8 @@ void Walk(UiSystem::PartsCache& cache, GameObject& object, WalkState state, int&
     if (rt) {
         const RectModel& m = rt->Model();
         local = LocalRectOf(m, state.parentRect);
-        world = state.world * Matrix2D::TRS(LocalPositionOf(m, state.parentRect), rt->LocalRotation(), rt->LocalScale());
+        world =
+            state.world * Matrix2D::TRS(LocalPositionOf(m, state.parentRect), rt->LocalRotation(), rt->LocalScale());
     }
     bool stopGroups = false;
     for (CanvasGroup* g : parts.groups) {
@@ -193,14 +199,15 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screen) const {
     std::vector<RaycastResult> hits;
     for (Canvas* canvas : RootCanvases()) {
         if (!canvas->raycasting) continue;
-        WalkCanvas(_parts, *canvas, [&](GameObject& object, Graphic& g, NodeParts::Kind, const Matrix2D& world,
-                                        const Rect& local, const WalkState& st, int depth) {
-            if (!g.raycastTarget || !st.blocksRaycasts) return;
-            if (st.clipped && !st.clip.Contains(screen)) return;
-            if (std::fabs(world.Determinant()) < 1e-12f) return;
-            if (!local.Contains(world.Inverse().MultiplyPoint(screen))) return;
-            hits.push_back({&object, &g, canvas->sortingOrder, depth, screen});
-        });
+        WalkCanvas(_parts, *canvas,
+                   [&](GameObject& object, Graphic& g, NodeParts::Kind, const Matrix2D& world, const Rect& local,
+                       const WalkState& st, int depth) {
+                       if (!g.raycastTarget || !st.blocksRaycasts) return;
+                       if (st.clipped && !st.clip.Contains(screen)) return;
+                       if (std::fabs(world.Determinant()) < 1e-12f) return;
+                       if (!local.Contains(world.Inverse().MultiplyPoint(screen))) return;
+                       hits.push_back({&object, &g, canvas->sortingOrder, depth, screen});
+                   });
     }
     // Topmost first: higher canvases, then later in draw order. Canvases were visited in ascending
     // order, so a stable sort on (sorting order, depth) descending keeps creation order ties right.
@@ -208,7 +215,7 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screen) const {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (hits[a].sortingOrder != hits[b].sortingOrder) return hits[a].sortingOrder > hits[b].sortingOrder;
-        return a > b;  // visited later = drawn later = on top
+        return a > b; // visited later = drawn later = on top
     });
     std::vector<RaycastResult> sorted;
     sorted.reserve(hits.size());
@@ -222,56 +229,57 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() const {
     const float screenHeight = static_cast<float>(_input.ScreenHeight());
     for (Canvas* canvas : RootCanvases()) {
         const float pixelScale = canvas->ScaleFactor();
-        WalkCanvas(_parts, *canvas, [&](GameObject& object, Graphic& g, NodeParts::Kind kind, const Matrix2D& world,
-                                        const Rect& local, const WalkState& st, int) {
-            Color color = g.GetColor() * g.TransitionTint();
-            color.a *= st.alpha;
-            if (color.a <= 0) return;
-            UiDrawItem item;
-            item.node = &object;
-            item.color = color;
-            if (st.clipped) {
-                item.clipped = true;
-                item.clipRect = {st.clip.x, screenHeight - st.clip.YMax(), st.clip.width, st.clip.height};
-            }
-            if (kind == NodeParts::Kind::Image) {
-                const auto* image = static_cast<const Image*>(&g);
-                item.kind = UiDrawItem::Kind::Image;
-                if (image->GetSprite()) item.texture = image->GetSprite()->texture;
-                item.mesh = image->BuildMesh(local, color);
-            } else if (kind == NodeParts::Kind::Text) {
-                const auto* text = static_cast<const Text*>(&g);
-                const TextLayout& layout = text->Layout(local.Size());
-                if (layout.lines.empty()) return;
-                // The box spans the rectangle and any line that overflows it.
-                float left = 0, right = local.width, top = 0, bottom = local.height;
-                for (const TextLine& line : layout.lines) {
-                    left = std::min(left, line.x);
-                    right = std::max(right, line.x + line.width);
-                    top = std::min(top, line.top);
-                    bottom = std::max(bottom, line.top + layout.lineHeight);
-                }
-                item.kind = UiDrawItem::Kind::Text;
-                item.text = text;
-                item.textLayout = layout;
-                for (TextLine& line : item.textLayout.lines) {
-                    line.x -= left;
-                    line.top -= top;
-                }
-                item.textBoxSize = {right - left, bottom - top};
-                item.pixelScale = pixelScale;
-                item.font = text->Font();
-                item.fontSize = text->FontSize();
-                item.textKey = text->CacheKey(pixelScale, local.Size());
-                const Vector2 lo{local.XMin() + left, local.YMax() - bottom};
-                const Vector2 hi{local.XMin() + right, local.YMax() - top};
-                item.mesh.AddQuad(lo, hi, {0, 1}, {1, 0}, color);
-            } else if (!g.PopulateMesh(item.mesh, item.texture, color) || item.mesh.Empty()) {
-                return;
-            }
-            TransformMeshToWindow(item.mesh, world, screenHeight);
-            items.push_back(std::move(item));
-        });
+        WalkCanvas(_parts, *canvas,
+                   [&](GameObject& object, Graphic& g, NodeParts::Kind kind, const Matrix2D& world, const Rect& local,
+                       const WalkState& st, int) {
+                       Color color = g.GetColor() * g.TransitionTint();
+                       color.a *= st.alpha;
+                       if (color.a <= 0) return;
+                       UiDrawItem item;
+                       item.node = &object;
+                       item.color = color;
+                       if (st.clipped) {
+                           item.clipped = true;
+                           item.clipRect = {st.clip.x, screenHeight - st.clip.YMax(), st.clip.width, st.clip.height};
+                       }
+                       if (kind == NodeParts::Kind::Image) {
+                           const auto* image = static_cast<const Image*>(&g);
+                           item.kind = UiDrawItem::Kind::Image;
+                           if (image->GetSprite()) item.texture = image->GetSprite()->texture;
+                           item.mesh = image->BuildMesh(local, color);
+                       } else if (kind == NodeParts::Kind::Text) {
+                           const auto* text = static_cast<const Text*>(&g);
+                           const TextLayout& layout = text->Layout(local.Size());
+                           if (layout.lines.empty()) return;
+                           // The box spans the rectangle and any line that overflows it.
+                           float left = 0, right = local.width, top = 0, bottom = local.height;
+                           for (const TextLine& line : layout.lines) {
+                               left = std::min(left, line.x);
+                               right = std::max(right, line.x + line.width);
+                               top = std::min(top, line.top);
+                               bottom = std::max(bottom, line.top + layout.lineHeight);
+                           }
+                           item.kind = UiDrawItem::Kind::Text;
+                           item.text = text;
+                           item.textLayout = layout;
+                           for (TextLine& line : item.textLayout.lines) {
+                               line.x -= left;
+                               line.top -= top;
+                           }
+                           item.textBoxSize = {right - left, bottom - top};
+                           item.pixelScale = pixelScale;
+                           item.font = text->Font();
+                           item.fontSize = text->FontSize();
+                           item.textKey = text->CacheKey(pixelScale, local.Size());
+                           const Vector2 lo{local.XMin() + left, local.YMax() - bottom};
+                           const Vector2 hi{local.XMin() + right, local.YMax() - top};
+                           item.mesh.AddQuad(lo, hi, {0, 1}, {1, 0}, color);
+                       } else if (!g.PopulateMesh(item.mesh, item.texture, color) || item.mesh.Empty()) {
+                           return;
+                       }
+                       TransformMeshToWindow(item.mesh, world, screenHeight);
+                       items.push_back(std::move(item));
+                   });
     }
     _lastDrawCount = items.size();
     return items;

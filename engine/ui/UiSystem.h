@@ -25,7 +25,10 @@ class Text;
 
 // One thing to draw, in draw order. Geometry is in window pixels (origin top-left, y down).
 struct UiDrawItem {
-    enum class Kind { Image, Text };
+    enum class Kind {
+        Image,
+        Text
+    };
     Kind kind = Kind::Image;
     const GameObject* node = nullptr;
     // Image: the sprite's texture name; empty for a plain colour (the mesh's uvs are then 0..1).
@@ -36,7 +39,7 @@ struct UiDrawItem {
     // Clipping by scroll views / masks: draw only inside clipRect (window pixels) when clipped.
     bool clipped = false;
     Rect clipRect;
-    Color color;  // the final colour (tint × colour × group alpha)
+    Color color; // the final colour (tint × colour × group alpha)
 
     // Text only: the text's texture is textBoxSize × pixelScale pixels, transparent, with every line
     // drawn white at its place (canvas units from the box's top-left, × pixelScale) in `font` at
@@ -88,7 +91,11 @@ public:
 
     // The UI components of a node, as the tree walks see them.
     struct NodeParts {
-        enum class Kind { Other, Image, Text };
+        enum class Kind {
+            Other,
+            Image,
+            Text
+        };
         std::vector<RectTransform*> rects;
         std::vector<CanvasGroup*> groups;
         std::vector<RectMask2D*> masks;
@@ -109,8 +116,8 @@ private:
     LayoutRebuilder _layouts;
     std::vector<ObjectRef<Canvas>> _canvases;
     mutable PartsCache _parts;
-    mutable std::size_t _lastDrawCount = 0;  // the draw list is reserved at the last frame's size
-    std::uint64_t _canvasState = 0;  // screen size and root canvas rect versions at the last update
+    mutable std::size_t _lastDrawCount = 0; // the draw list is reserved at the last frame's size
+    std::uint64_t _canvasState = 0;         // screen size and root canvas rect versions at the last update
     CallbackId _inputHook;
     CallbackId _renderHook;
 };

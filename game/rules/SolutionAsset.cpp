@@ -19,121 +19,125 @@ constexpr std::array<std::string_view, 3> kDrawThree = {
 };
 
 std::string WithoutTrailingCr(const std::string& line) {
-  if (!line.empty() && line.back() == '\r') return line.substr(0, line.size() - 1);
-  return line;
+    if (!line.empty() && line.back() == '\r') return line.substr(0, line.size() - 1);
+    return line;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> ReadTextAsset(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return text.str();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) return std::nullopt;
+    return text.str();
 }
 
 SolutionAsset::SolutionAsset(std::string_view text) {
-  size_t start = 0;
-  while (true) {
-    size_t at = text.find('\n', start);
-    if (at == std::string_view::npos) {
-      _lines.emplace_back(text.substr(start));
-      break;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find('\n', start);
+        if (at == std::string_view::npos) {
+            _lines.emplace_back(text.substr(start));
+            break;
+        }
+        _lines.emplace_back(text.substr(start, at - start));
+        start = at + 1;
     }
-    _lines.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
 }
 
 DealPair SolutionAsset::GetPair(int k) const {
-  if (k < 0 || k >= Count()) return {};
-  return {WithoutTrailingCr(_lines[2 * k]), WithoutTrailingCr(_lines[2 * k + 1])};
+    if (k < 0 || k >= Count()) return {};
+    return {WithoutTrailingCr(_lines[2 * k]), WithoutTrailingCr(_lines[2 * k + 1])};
 }
 
 std::string SolutionAsset::Write(const std::vector<DealPair>& pairs) {
-  std::string text;
-  for (const DealPair& pair : pairs) text += pair[0] + "\r\n" + pair[1] + "\r\n";
-  return text;
+    std::string text;
+    for (const DealPair& pair : pairs) text += pair[0] + "\r\n" + pair[1] + "\r\n";
+    return text;
 }
 
-DealPair SolutionAsset::Get(Random& random) const { return GetPair(random.Next(0, Count())); }
+DealPair SolutionAsset::Get(Random& random) const {
+    return GetPair(random.Next(0, Count()));
+}
 
 std::string_view CData::Deck(bool isOneCard, int index) {
-  if (index < 0 || index >= COUNT) return {};
-  return isOneCard ? kDrawOne[index] : kDrawThree[index];
+    if (index < 0 || index >= COUNT) return {};
+    return isOneCard ? kDrawOne[index] : kDrawThree[index];
 }
 
 bool CData::LoadSolutions(std::string_view libraryText, std::string* error) {
-  SolutionAsset library(libraryText);
-  std::array<std::string, 6> found;
-  for (int k = 0; k < library.Count(); ++k) {
-    DealPair pair = library.GetPair(k);
+    SolutionAsset library(libraryText);
+    std::array<std::string, 6> found;
+    for (int k = 0; k < library.Count(); ++k) {
+        DealPair pair = library.GetPair(k);
+        for (int slot = 0; slot < 6; ++slot) {
+            if (found[slot].empty() && pair[0] == Deck(slot < COUNT, slot % COUNT)) found[slot] = pair[1];
+        }
+    }
     for (int slot = 0; slot < 6; ++slot) {
-      if (found[slot].empty() && pair[0] == Deck(slot < COUNT, slot % COUNT)) found[slot] = pair[1];
+        if (found[slot].empty()) {
+            if (error) {
+                *error = std::string("no solution for the built-in draw-") + (slot < COUNT ? "one" : "three") +
+                         " deck " + std::to_string(slot % COUNT);
+            }
+            return false;
+        }
     }
-  }
-  for (int slot = 0; slot < 6; ++slot) {
-    if (found[slot].empty()) {
-      if (error) {
-        *error = std::string("no solution for the built-in draw-") + (slot < COUNT ? "one" : "three") + " deck " +
-                 std::to_string(slot % COUNT);
-      }
-      return false;
-    }
-  }
-  _solutions = std::move(found);
-  return true;
+    _solutions = std::move(found);
+    return true;
 }
 
 bool CData::HasSolutions() const {
-  for (const std::string& solution : _solutions) {
-    if (solution.empty()) return false;
-  }
-  return true;
+    for (const std::string& solution : _solutions) {
+        if (solution.empty()) return false;
+    }
+    return true;
 }
 
 DealPair CData::Get(bool isOneCard, int index) const {
-  if (index < 0 || index >= COUNT) return {};
-  return {std::string(Deck(isOneCard, index)), _solutions[(isOneCard ? 0 : COUNT) + index]};
+    if (index < 0 || index >= COUNT) return {};
+    return {std::string(Deck(isOneCard, index)), _solutions[(isOneCard ? 0 : COUNT) + index]};
 }
 
-DealPair CData::GetData(bool isOneCard, Random& random) const { return Get(isOneCard, random.Next(0, COUNT)); }
+DealPair CData::GetData(bool isOneCard, Random& random) const {
+    return Get(isOneCard, random.Next(0, COUNT));
+}
 
 DealChoice ChooseDeal(bool isFirstPlayed, const DealPair& stored, const SolutionAsset& library, const CData& builtIn,
                       bool isOneCardSet, Random& random) {
-  DealChoice choice;
-  if (stored[0].empty() || !isFirstPlayed) {
-    choice.drawn = true;
-    if (!isFirstPlayed) {
-      choice.pair = GetWithAce(builtIn, isOneCardSet, random);
-      choice.firstPlayed = true;
+    DealChoice choice;
+    if (stored[0].empty() || !isFirstPlayed) {
+        choice.drawn = true;
+        if (!isFirstPlayed) {
+            choice.pair = GetWithAce(builtIn, isOneCardSet, random);
+            choice.firstPlayed = true;
+        } else {
+            choice.pair = library.Get(random);
+        }
     } else {
-      choice.pair = library.Get(random);
+        choice.pair = stored;
     }
-  } else {
-    choice.pair = stored;
-  }
-  return choice;
+    return choice;
 }
 
 ParsedDeal ParseDeal(const DealPair& pair) {
-  ParsedDeal parsed;
-  CalendarParser parser;
-  DeckParseResult deck = parser.DeckParse(pair[0]);
-  if (!deck) {
-    parsed.error = "deck: " + deck.error;
+    ParsedDeal parsed;
+    CalendarParser parser;
+    DeckParseResult deck = parser.DeckParse(pair[0]);
+    if (!deck) {
+        parsed.error = "deck: " + deck.error;
+        return parsed;
+    }
+    SolutionParseResult solution = parser.SolutionCommandsParse(pair[1]);
+    if (!solution) {
+        parsed.error = "solution: " + solution.error;
+        return parsed;
+    }
+    parsed.deck = std::move(deck.cards);
+    parsed.solution = std::move(solution.commands);
     return parsed;
-  }
-  SolutionParseResult solution = parser.SolutionCommandsParse(pair[1]);
-  if (!solution) {
-    parsed.error = "solution: " + solution.error;
-    return parsed;
-  }
-  parsed.deck = std::move(deck.cards);
-  parsed.solution = std::move(solution.commands);
-  return parsed;
 }
 
-}  // namespace game
+} // namespace game

@@ -13,8 +13,7 @@ namespace platform {
 std::string EnumName(const google::protobuf::EnumDescriptor& type, int value);
 
 template <typename E>
-    requires google::protobuf::is_proto_enum<E>::value
-std::string EnumName(E value) {
+requires google::protobuf::is_proto_enum<E>::value std::string EnumName(E value) {
     return EnumName(*google::protobuf::GetEnumDescriptor<E>(), static_cast<int>(value));
 }
 

@@ -52,8 +52,7 @@ std::optional<std::string> CheckEnumValue(const pb::FieldDescriptor& field, cons
     if (value.kind_case() == pb::Value::kNumberValue) {
         const double number = value.number_value();
         if (std::trunc(number) == number && number >= std::numeric_limits<int>::min() &&
-            number <= std::numeric_limits<int>::max() &&
-            type.FindValueByNumber(static_cast<int>(number)) != nullptr) {
+            number <= std::numeric_limits<int>::max() && type.FindValueByNumber(static_cast<int>(number)) != nullptr) {
             return std::nullopt;
         }
         const bool whole = std::trunc(number) == number && std::abs(number) < 1e15;

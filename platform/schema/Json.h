@@ -46,8 +46,7 @@ JsonResult<std::string> ToJson(const google::protobuf::Message& message);
 bool FromJson(std::string_view text, google::protobuf::Message& target, std::string* error = nullptr);
 
 template <typename T>
-    requires std::is_base_of_v<google::protobuf::Message, T>
-JsonResult<T> FromJson(std::string_view text) {
+requires std::is_base_of_v<google::protobuf::Message, T> JsonResult<T> FromJson(std::string_view text) {
     T message;
     std::string error;
     if (!FromJson(text, message, &error)) {

@@ -10,14 +10,22 @@ namespace sdk::firebase {
 
 const char* ToString(DependencyStatus status) {
     switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+        return "Available";
+    case DependencyStatus::UnavailableDisabled:
+        return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid:
+        return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing:
+        return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission:
+        return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdaterequired:
+        return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableUpdating:
+        return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther:
+        return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -61,11 +69,12 @@ std::unique_ptr<IFirebase>& Installed() {
 
 IFirebase& Firebase::Get() {
     auto& sdk = Installed();
-    if (!sdk)
-        sdk = std::make_unique<StandIn>();
+    if (!sdk) sdk = std::make_unique<StandIn>();
     return *sdk;
 }
 
-void Firebase::Install(std::unique_ptr<IFirebase> sdk) { Installed() = std::move(sdk); }
+void Firebase::Install(std::unique_ptr<IFirebase> sdk) {
+    Installed() = std::move(sdk);
+}
 
 } // namespace sdk::firebase

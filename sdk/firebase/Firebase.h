@@ -117,8 +117,17 @@ public:
 };
 
 // ---- Remote Config ---------------------------------------------------------------------------
-enum class ValueSource { StaticValue, DefaultValue, RemoteValue };
-enum class FetchStatus { NoFetchYet, Success, Failure, Pending };
+enum class ValueSource {
+    StaticValue,
+    DefaultValue,
+    RemoteValue
+};
+enum class FetchStatus {
+    NoFetchYet,
+    Success,
+    Failure,
+    Pending
+};
 
 // One configuration value, kept as text and converted on request.
 class ConfigValue {
@@ -126,9 +135,9 @@ public:
     ConfigValue() = default;
     ConfigValue(std::string text, ValueSource source) : _text(std::move(text)), _source(source) {}
     const std::string& StringValue() const { return _text; }
-    std::int64_t LongValue() const;   // 0 when the text is not an integer
-    double DoubleValue() const;       // 0 when the text is not a number
-    bool BooleanValue() const;        // "true", "1", "yes", "y", "on" in any case
+    std::int64_t LongValue() const; // 0 when the text is not an integer
+    double DoubleValue() const;     // 0 when the text is not a number
+    bool BooleanValue() const;      // "true", "1", "yes", "y", "on" in any case
     ValueSource Source() const { return _source; }
 
 private:

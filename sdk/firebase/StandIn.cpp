@@ -39,16 +39,13 @@ void AppendLine(const std::filesystem::path& file, const Json& line) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::app);
-    if (out)
-        out << line.dump() << '\n';
+    if (out) out << line.dump() << '\n';
 }
 
 // The text form of a remote value as the SDK hands it out.
 std::string TextOf(const Json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_boolean())
-        return value.get<bool>() ? "true" : "false";
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
     return value.dump();
 }
 
@@ -61,7 +58,8 @@ std::string TextOf(const DefaultValue& value) {
 
 // Advertising identifiers never reach a log file, even as event parameters.
 bool IsAdvertisingId(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name == "gaid" || name == "googleadid" || name == "idfa" || name == "adid" || name == "advertising_id" ||
            name == "advertisingid";
 }
@@ -93,8 +91,7 @@ void RecordCrash(const std::filesystem::path& file, const std::string& kind, con
         }
         RecordCrash(g_crashFile, "fatal", message);
     }
-    if (g_previousTerminate)
-        g_previousTerminate();
+    if (g_previousTerminate) g_previousTerminate();
     std::abort();
 }
 
@@ -136,15 +133,12 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     double nextWatch = 0;
 
     double Now() const {
-        if (settings.clock)
-            return settings.clock();
-        if (engine::Engine* engine = engine::Engine::Current())
-            return engine->RealTime();
+        if (settings.clock) return settings.clock();
+        if (engine::Engine* engine = engine::Engine::Current()) return engine->RealTime();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - created).count();
     }
     bool Reachable() const {
-        if (settings.isNetworkReachable)
-            return settings.isNetworkReachable();
+        if (settings.isNetworkReachable) return settings.isNetworkReachable();
         return engine::GetNetworkReachability() != engine::NetworkReachability::NotReachable;
     }
 
@@ -163,11 +157,9 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
                 ++it;
             }
         }
-        std::sort(due.begin(), due.end(), [](const Job& a, const Job& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
-        for (auto& job : due)
-            job.run();
+        std::sort(due.begin(), due.end(),
+                  [](const Job& a, const Job& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+        for (auto& job : due) job.run();
         WatchRemoteFile(now);
     }
 
@@ -214,8 +206,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         g_crashFile = folder / "crashlytics.log";
         if (enabled) {
             std::terminate_handler previous = std::set_terminate(OnTerminate);
-            if (previous != OnTerminate)
-                g_previousTerminate = previous;
+            if (previous != OnTerminate) g_previousTerminate = previous;
         }
     }
     bool ReportsUncaughtExceptionsAsFatal() const override { return reportFatal; }
@@ -229,8 +220,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         if (token.empty()) {
             std::random_device random;
             std::ostringstream text;
-            for (int i = 0; i < 8; ++i)
-                text << std::hex << std::setw(8) << std::setfill('0') << random();
+            for (int i = 0; i < 8; ++i) text << std::hex << std::setw(8) << std::setfill('0') << random();
             token = text.str();
         }
         return token;
@@ -261,8 +251,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     std::filesystem::path RemoteFile() const {
         const auto& path = settings.remoteConfigFile;
         std::error_code ec;
-        if (path.is_absolute() || std::filesystem::exists(path, ec))
-            return path;
+        if (path.is_absolute() || std::filesystem::exists(path, ec)) return path;
         return engine::Paths::AssetsDir().parent_path() / path;
     }
 
@@ -283,8 +272,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         }
         values.clear();
         for (auto it = json.begin(); it != json.end(); ++it)
-            if (!it.value().is_null())
-                values[it.key()] = TextOf(it.value());
+            if (!it.value().is_null()) values[it.key()] = TextOf(it.value());
         return true;
     }
 
@@ -336,8 +324,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         Future<bool> future;
         Schedule(0, [this, future]() mutable {
             bool changed = fetchedSinceActivate && fetched != active;
-            if (fetchedSinceActivate)
-                active = fetched;
+            if (fetchedSinceActivate) active = fetched;
             fetchedSinceActivate = false;
             future.Complete(changed);
         });
@@ -347,8 +334,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     Future<Nothing> SetDefaultsAsync(const std::map<std::string, DefaultValue>& values) override {
         Future<Nothing> future;
         defaults.clear();
-        for (const auto& [key, value] : values)
-            defaults[key] = TextOf(value);
+        for (const auto& [key, value] : values) defaults[key] = TextOf(value);
         Schedule(0, [future]() mutable { future.Complete({}); });
         return future;
     }
@@ -362,8 +348,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
     }
 
     ConfigValue GetValue(const std::string& key) const override {
-        if (auto it = active.find(key); it != active.end())
-            return ConfigValue(it->second, ValueSource::RemoteValue);
+        if (auto it = active.find(key); it != active.end()) return ConfigValue(it->second, ValueSource::RemoteValue);
         if (auto it = defaults.find(key); it != defaults.end())
             return ConfigValue(it->second, ValueSource::DefaultValue);
         return ConfigValue({}, ValueSource::StaticValue);
@@ -376,8 +361,7 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
             if (!watchedText) {
                 std::string text, error;
                 std::map<std::string, std::string> values;
-                if (ReadRemote(text, values, error))
-                    watchedText = text;
+                if (ReadRemote(text, values, error)) watchedText = text;
             }
         }
         updateListeners.emplace_back(id, std::move(listener));
@@ -389,16 +373,13 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
 
     // The real-time channel: a changed remote file is fetched and announced with its changed keys.
     void WatchRemoteFile(double now) {
-        if (updateListeners.empty() || now < nextWatch)
-            return;
+        if (updateListeners.empty() || now < nextWatch) return;
         nextWatch = now + settings.realtimePollSeconds;
-        if (!Reachable() || pendingFetches > 0)
-            return;
+        if (!Reachable() || pendingFetches > 0) return;
         std::string text, error;
         std::map<std::string, std::string> values;
         bool ok = ReadRemote(text, values, error);
-        if (watchedText && text == *watchedText)
-            return;
+        if (watchedText && text == *watchedText) return;
         watchedText = text;
         ConfigUpdate update;
         if (!ok) {
@@ -406,14 +387,11 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         } else {
             for (const auto& [key, value] : values) {
                 auto old = fetched.find(key);
-                if (old == fetched.end() || old->second != value)
-                    update.updatedKeys.push_back(key);
+                if (old == fetched.end() || old->second != value) update.updatedKeys.push_back(key);
             }
             for (const auto& [key, value] : fetched)
-                if (!values.count(key))
-                    update.updatedKeys.push_back(key);
-            if (update.updatedKeys.empty())
-                return;
+                if (!values.count(key)) update.updatedKeys.push_back(key);
+            if (update.updatedKeys.empty()) return;
             fetched = std::move(values);
             fetchedSinceActivate = true;
             info.lastFetchStatus = FetchStatus::Success;
@@ -431,8 +409,7 @@ StandIn::StandIn(StandInSettings settings) : _impl(std::make_unique<Impl>()) {
 }
 
 StandIn::~StandIn() {
-    if (_impl->reportFatal)
-        g_reportFatal = false;
+    if (_impl->reportFatal) g_reportFatal = false;
 }
 
 Future<DependencyStatus> StandIn::CheckAndFixDependenciesAsync() {
@@ -443,14 +420,28 @@ Future<DependencyStatus> StandIn::CheckAndFixDependenciesAsync() {
     return future;
 }
 
-IApp& StandIn::DefaultInstance() { return *_impl; }
-IAnalytics& StandIn::Analytics() { return *_impl; }
-ICrashlytics& StandIn::Crashlytics() { return *_impl; }
-IMessaging& StandIn::Messaging() { return *_impl; }
-IRemoteConfig& StandIn::RemoteConfig() { return *_impl; }
-void StandIn::Update() { _impl->Update(); }
+IApp& StandIn::DefaultInstance() {
+    return *_impl;
+}
+IAnalytics& StandIn::Analytics() {
+    return *_impl;
+}
+ICrashlytics& StandIn::Crashlytics() {
+    return *_impl;
+}
+IMessaging& StandIn::Messaging() {
+    return *_impl;
+}
+IRemoteConfig& StandIn::RemoteConfig() {
+    return *_impl;
+}
+void StandIn::Update() {
+    _impl->Update();
+}
 
-void StandIn::SetFetchFails(bool fails) { _impl->settings.fetchFails = fails; }
+void StandIn::SetFetchFails(bool fails) {
+    _impl->settings.fetchFails = fails;
+}
 
 void StandIn::DeliverMessage(Message message) {
     _impl->Schedule(0, [impl = _impl.get(), message = std::move(message)] {
@@ -460,8 +451,14 @@ void StandIn::DeliverMessage(Message message) {
     });
 }
 
-const StandInSettings& StandIn::Settings() const { return _impl->settings; }
-std::filesystem::path StandIn::AnalyticsLogFile() const { return _impl->folder / "analytics.log"; }
-std::filesystem::path StandIn::CrashlyticsLogFile() const { return _impl->folder / "crashlytics.log"; }
+const StandInSettings& StandIn::Settings() const {
+    return _impl->settings;
+}
+std::filesystem::path StandIn::AnalyticsLogFile() const {
+    return _impl->folder / "analytics.log";
+}
+std::filesystem::path StandIn::CrashlyticsLogFile() const {
+    return _impl->folder / "crashlytics.log";
+}
 
 } // namespace sdk::firebase

@@ -28,14 +28,33 @@ app::AppOptions Options(bool headless, long frames, std::string assetsDir = {}) 
 }
 
 // The declaration order of all 27 services.
-const std::vector<std::string> kDeclarationOrder{
-    "ServicesInitializer", "AdNetworksManager", "AppOpenAdsController", "DragTresholdFixer",
-    "FirebaseRemoteConfigController", "NativePopupsController", "RateUsPopupController", "NetworkStatsSender",
-    "UserIdController", "QuagoController", "TavrixApi", "FraudDetectorController", "TavrixMeta",
-    "TavrixEventTrackerInitializer", "MainThreadDispatcher", "IosCompabilityController", "NoInternetChecker",
-    "PushController", "VpnCheckerController", "UnifiedIdController", "LiveRampController", "TavrixRemoteConfig",
-    "InmobiPublisherSignals", "UserConsentController", "FirebaseInitializer", "FirebaseMessagingController",
-    "EarlyInters"};
+const std::vector<std::string> kDeclarationOrder{"ServicesInitializer",
+                                                 "AdNetworksManager",
+                                                 "AppOpenAdsController",
+                                                 "DragTresholdFixer",
+                                                 "FirebaseRemoteConfigController",
+                                                 "NativePopupsController",
+                                                 "RateUsPopupController",
+                                                 "NetworkStatsSender",
+                                                 "UserIdController",
+                                                 "QuagoController",
+                                                 "TavrixApi",
+                                                 "FraudDetectorController",
+                                                 "TavrixMeta",
+                                                 "TavrixEventTrackerInitializer",
+                                                 "MainThreadDispatcher",
+                                                 "IosCompabilityController",
+                                                 "NoInternetChecker",
+                                                 "PushController",
+                                                 "VpnCheckerController",
+                                                 "UnifiedIdController",
+                                                 "LiveRampController",
+                                                 "TavrixRemoteConfig",
+                                                 "InmobiPublisherSignals",
+                                                 "UserConsentController",
+                                                 "FirebaseInitializer",
+                                                 "FirebaseMessagingController",
+                                                 "EarlyInters"};
 
 TEST(ServiceTable, ListsKnownServicesOnceInDeclarationOrder) {
     std::vector<std::string> names;
@@ -92,9 +111,9 @@ TEST_F(AppRun, HeadlessRunsTheGivenFramesFromTheFirstScene) {
     long frames = 0;
     std::string scene;
     std::ostringstream err;
-    int code = app::Run(Options(true, 12), [&](engine::Engine& e, std::string*) {
-        return std::make_unique<Counter>(e, frames, scene);
-    }, err);
+    int code = app::Run(
+        Options(true, 12), [&](engine::Engine& e, std::string*) { return std::make_unique<Counter>(e, frames, scene); },
+        err);
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_EQ(frames, 12);
     EXPECT_EQ(scene, "Splash");
@@ -105,7 +124,7 @@ TEST_F(AppRun, HeadlessRunsTheGivenFramesFromTheFirstScene) {
 TEST_F(AppRun, AMissingOrBrokenAssetStopsWithAClearMessage) {
     struct Case {
         const char* name;
-        const char* configs;  // nullptr: no file
+        const char* configs; // nullptr: no file
         int code;
         const char* message;
     };
@@ -120,12 +139,13 @@ TEST_F(AppRun, AMissingOrBrokenAssetStopsWithAClearMessage) {
         if (c.configs) std::ofstream(dir / "Configs.json") << c.configs;
         std::ostringstream err;
         bool backendMade = false;
-        int code = app::Run(Options(true, 1, dir.string()),
-                            [&](engine::Engine&, std::string*) {
-                                backendMade = true;
-                                return std::make_unique<app::AppBackend>();
-                            },
-                            err);
+        int code = app::Run(
+            Options(true, 1, dir.string()),
+            [&](engine::Engine&, std::string*) {
+                backendMade = true;
+                return std::make_unique<app::AppBackend>();
+            },
+            err);
         EXPECT_EQ(code, c.code);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
         EXPECT_FALSE(backendMade);
@@ -134,15 +154,18 @@ TEST_F(AppRun, AMissingOrBrokenAssetStopsWithAClearMessage) {
 
 TEST_F(AppRun, ABackendThatCannotBeMadeFailsTheRun) {
     std::ostringstream err;
-    int code = app::Run(Options(false, 1), [](engine::Engine&, std::string* error) {
-        *error = "cannot open the window: no display";
-        return std::unique_ptr<app::AppBackend>();
-    }, err);
+    int code = app::Run(
+        Options(false, 1),
+        [](engine::Engine&, std::string* error) {
+            *error = "cannot open the window: no display";
+            return std::unique_ptr<app::AppBackend>();
+        },
+        err);
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.str().find("no display"), std::string::npos);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -163,7 +186,8 @@ TEST_F(AppRun, DemoSceneScreenshotShowsTheWidgets) {
     options.demo = true;
     options.screenshot = file.string();
     std::ostringstream err;
-    int code = app::Run(options, [](engine::Engine& e, std::string*) { return std::make_unique<Offscreen>(e); }, err);
+    int code = app::Run(
+        options, [](engine::Engine& e, std::string*) { return std::make_unique<Offscreen>(e); }, err);
     ASSERT_EQ(code, 0) << err.str();
     auto shot = engine::LoadPng(file);
     ASSERT_TRUE(shot);
@@ -186,7 +210,8 @@ TEST_F(AppRun, AScreenshotWithoutADrawingBackendFails) {
     auto options = Options(true, 2);
     options.screenshot = (Folder("none") / "none.png").string();
     std::ostringstream err;
-    int code = app::Run(options, [](engine::Engine&, std::string*) { return std::make_unique<app::AppBackend>(); }, err);
+    int code = app::Run(
+        options, [](engine::Engine&, std::string*) { return std::make_unique<app::AppBackend>(); }, err);
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.str().find("cannot save the screenshot"), std::string::npos) << err.str();
 }

@@ -24,13 +24,13 @@ TEST(DataPath, OnlyPathsWhoseCanonicalFormLiesInsideTheRoot) {
         {"a.txt", true},
         {"sub/new/b.txt", true},
         {root / "sub" / "c.txt", true},
-        {"in/d.txt", true},           // a link that stays inside
-        {"out/e.txt", false},         // a link that leads out
-        {"file-link", false},         // the file itself is a link out
-        {"sub/../a.txt", false},      // '..' is refused even when it would stay inside
+        {"in/d.txt", true},      // a link that stays inside
+        {"out/e.txt", false},    // a link that leads out
+        {"file-link", false},    // the file itself is a link out
+        {"sub/../a.txt", false}, // '..' is refused even when it would stay inside
         {"../root/a.txt", false},
         {base / "elsewhere" / "f.txt", false},
-        {root, false},                // the folder itself is not a file inside it
+        {root, false},                        // the folder itself is not a file inside it
         {base / "rootling" / "g.txt", false}, // a sibling sharing the name's prefix
         {"", false},
     };

@@ -28,8 +28,8 @@ protected:
         settings.fetchDelaySeconds = 0.5;
         settings.dataFolder = kittest::TestFolder();
         sdk::firebase::Firebase::Install(std::make_unique<sdk::firebase::StandIn>(settings));
-        kit::AppInit::SetServiceTable({TX_SERVICE(kit::FirebaseRemoteConfigController), TX_SERVICE(kit::MainThreadDispatcher),
-                                       TX_SERVICE(kit::FirebaseInitializer),
+        kit::AppInit::SetServiceTable({TX_SERVICE(kit::FirebaseRemoteConfigController),
+                                       TX_SERVICE(kit::MainThreadDispatcher), TX_SERVICE(kit::FirebaseInitializer),
                                        TX_SERVICE(kit::FirebaseMessagingController)});
     }
     ~DataServicesTest() override {

@@ -49,7 +49,7 @@ TEST(StorageInfoTest, DerivedFiguresClampAsSpecified) {
     EXPECT_EQ(negative.TotalBytes, 0);
 
     const StorageChecker::StorageInfo partial(1048575, 3 * 1048576 + 1);
-    EXPECT_EQ(partial.FreeMB(), 0);  // whole division
+    EXPECT_EQ(partial.FreeMB(), 0); // whole division
     EXPECT_EQ(partial.UsedMB(), 2);
 }
 
@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         engine::PackageManager::Reset();
         engine::PackageManager::SetInstalledPackages({"com.tavrix.app"});
-        engine::UrlLauncher::SetOpener({"true"});  // opens nothing, records the link
+        engine::UrlLauncher::SetOpener({"true"}); // opens nothing, records the link
         engine::UrlLauncher::ClearHistory();
     }
     void TearDown() override {
@@ -108,7 +108,7 @@ TEST_F(OtherAppsTest, InstallCheckAndLaunch) {
     EXPECT_EQ(engine::PackageManager::StartedPackages(), std::vector<std::string>{"com.tavrix.app"});
     EXPECT_TRUE(Opened().empty());
 
-    EXPECT_FALSE(AppInstallChecker::Launch("com.other.app", false));  // not installed, no market
+    EXPECT_FALSE(AppInstallChecker::Launch("com.other.app", false)); // not installed, no market
     EXPECT_TRUE(Opened().empty());
     EXPECT_FALSE(AppInstallChecker::Launch("com.other.app", true));
     EXPECT_EQ(Opened(), std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.other.app"});
@@ -146,9 +146,9 @@ TEST(TimeUtilsTest, GetDurationSafeTable) {
         {"2026-12-27T10:00:00Z", "2026-12-27T10:00:01.5Z", Duration(15'000'000)},
         {"2026-12-27T10:00:00.0000000Z", "2026-12-28T10:00:00.0000000Z", std::chrono::duration_cast<Duration>(24h)},
         {"2026-12-27T12:00:00+02:00", "2026-12-27T10:30:00Z", std::chrono::duration_cast<Duration>(30min)},
-        {"2026-12-27T12:00:00", "2026-12-27T10:00:00Z", Duration::zero()},  // no zone: local time
+        {"2026-12-27T12:00:00", "2026-12-27T10:00:00Z", Duration::zero()}, // no zone: local time
         {"2026-12-27T10:00:00Z", "2026-12-27T10:00:00Z", Duration::zero()},
-        {"2026-12-27T10:00:01Z", "2026-12-27T10:00:00Z", std::nullopt},  // from later than to
+        {"2026-12-27T10:00:01Z", "2026-12-27T10:00:00Z", std::nullopt}, // from later than to
         {"", "2026-12-27T10:00:00Z", std::nullopt},
         {"2026-12-27T10:00:00Z", "", std::nullopt},
         {"yesterday", "2026-12-27T10:00:00Z", std::nullopt},
@@ -232,8 +232,9 @@ TEST_F(ZeoFilesTest, HandleRecursivelyVisitsFilesFirstThenSubdirectoriesInnermos
     ZeoFiles::HandleRecursively(
         _root, [&](const fs::path& p) { visits.push_back("f " + rel(p)); },
         [&](const fs::path& p) { visits.push_back("d " + rel(p)); });
-    EXPECT_EQ(visits, (std::vector<std::string>{"f a.txt", "f sub/b.txt", "f sub/deeper/c.txt", "d sub/deeper", "d sub"}));
-    ZeoFiles::HandleRecursively(_root / "missing", {}, {});  // nothing, no failure
+    EXPECT_EQ(visits,
+              (std::vector<std::string>{"f a.txt", "f sub/b.txt", "f sub/deeper/c.txt", "d sub/deeper", "d sub"}));
+    ZeoFiles::HandleRecursively(_root / "missing", {}, {}); // nothing, no failure
 }
 
 TEST_F(ZeoFilesTest, PrepareDirectoriesForAFolderOrAFile) {
@@ -265,7 +266,7 @@ TEST_F(ZeoFilesTest, DeleteRefusesPathsThatLeadOutOfTheDataFolder) {
     const fs::path refused[] = {
         Outside(),
         _root / ".." / ".." / Outside().filename(),
-        _root / "sub" / ".." / "tree",  // ".." is refused even when it stays inside
+        _root / "sub" / ".." / "tree", // ".." is refused even when it stays inside
         _root / "link-out",
         engine::DeviceDataFolder(),
         "/",
@@ -290,8 +291,8 @@ TEST_F(ZeoFilesTest, DeleteRefusesPathsThatLeadOutOfTheDataFolder) {
 
 TEST(ZeoFilesNamesTest, GetWithoutExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"dir/file.txt", "dir/file"}, {"dir.old/file", "dir.old/file"}, {"file", "file"},
-        {"a.b.c", "a.b"},             {"file.", "file."},               {"dir\\x.y", "dir\\x"},
+        {"dir/file.txt", "dir/file"}, {"dir.old/file", "dir.old/file"}, {"file", "file"}, {"a.b.c", "a.b"},
+        {"file.", "file."},           {"dir\\x.y", "dir\\x"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ZeoFiles::GetWithoutExtension(in), out) << in;
 }

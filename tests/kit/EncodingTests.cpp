@@ -16,7 +16,9 @@
 using namespace kit;
 
 namespace {
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 } // namespace
 
 TEST(EncryptionExt, Base64AndUrlFriendlyForms) {
@@ -35,7 +37,8 @@ TEST(CryptographyHelper, Md5IsUpperCaseHexOfAsciiBytes) {
     EXPECT_EQ(CryptographyHelper::CalculateMD5Hash(""), "D41D8CD98F00B204E9800998ECF8427E");
     // Characters outside ASCII hash as "?" (one per character, not per UTF-8 byte).
     EXPECT_EQ(CryptographyHelper::CalculateMD5Hash("é"), CryptographyHelper::CalculateMD5Hash("?"));
-    EXPECT_EQ(ToAsciiBytes("aé€😀b"), "a???" "?b");
+    EXPECT_EQ(ToAsciiBytes("aé€😀b"), "a???"
+                                     "?b");
 }
 
 TEST(CryptographyHelper, PathSafeBase64) {
@@ -65,7 +68,8 @@ TEST(CryptographyHelper, EncryptStringIsDeterministicAesOfTheSha256Key) {
 
 TEST(CryptographyHelper, ScramblerRoundTripsAndRefusesForeignInput) {
     const std::string key = "k3y!with;pun";
-    for (std::string s : {std::string("a"), std::string("user:name"), std::string("Ünïcödé ✓"), std::string(1, '\0') + "x", std::string(300, 'z')}) {
+    for (std::string s : {std::string("a"), std::string("user:name"), std::string("Ünïcödé ✓"),
+                          std::string(1, '\0') + "x", std::string(300, 'z')}) {
         std::string scrambled = CryptographyHelper::UselessEncode(s, key);
         EXPECT_EQ(CryptographyHelper::UselessDecode(scrambled, key), s);
         auto other = CryptographyHelper::UselessDecode(scrambled, "another key!");
@@ -101,8 +105,8 @@ TEST(UrlBuilder, BuildsPathAndEncodedQuery) {
 class DeploymentSecretsTest : public ::testing::Test {
 protected:
     std::filesystem::path Dir() {
-        auto dir = engine::Paths::DataDir() / "secrets-test" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        auto dir =
+            engine::Paths::DataDir() / "secrets-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         return dir;
@@ -141,7 +145,8 @@ TEST_F(DeploymentSecretsTest, FirstRunGeneratesPrivateFileThatLaterRunsRead) {
 
 TEST_F(DeploymentSecretsTest, BrokenFileIsReportedWithoutItsContent) {
     const auto file = Dir() / "secrets.json";
-    std::ofstream(file) << R"({"authName": "x", "authPass": "", "encryptionPassphrase": "SECRETVALUE", "scramblerKey": "k"})";
+    std::ofstream(file)
+        << R"({"authName": "x", "authPass": "", "encryptionPassphrase": "SECRETVALUE", "scramblerKey": "k"})";
     std::string error;
     EXPECT_FALSE(DeploymentSecrets::LoadOrCreate(file, &error));
     EXPECT_NE(error.find("authPass"), std::string::npos);
@@ -157,7 +162,8 @@ TEST_F(DeploymentSecretsTest, BuiltInPassphraseAndScramblerUseTheCurrentSecrets)
     s.authName = CryptographyHelper::UselessEncode("user", s.scramblerKey);
     s.authPass = CryptographyHelper::UselessEncode("pass", s.scramblerKey);
     DeploymentSecrets::SetCurrent(s);
-    EXPECT_EQ(CryptographyHelper::EncryptString("text"), CryptographyHelper::EncryptString("text", s.encryptionPassphrase));
+    EXPECT_EQ(CryptographyHelper::EncryptString("text"),
+              CryptographyHelper::EncryptString("text", s.encryptionPassphrase));
     EXPECT_EQ(CryptographyHelper::Decrypt(CryptographyHelper::Encrypt("text")), "text");
     EXPECT_EQ(CryptographyHelper::UselessDecode(s.authName), "user");
     EXPECT_EQ(CryptographyHelper::UselessEncode("pass"), s.authPass);
@@ -167,7 +173,8 @@ TEST(UrlBuilder, ApiBaseUrlFallsBackToTheDeploymentDefault) {
     engine::Engine engine;
     UrlBuilder::SetApiBaseUrlDefault("https://api.example.test/game");
     EXPECT_EQ(UrlBuilder::ApiBaseUrl(), "https://api.example.test/game");
-    EXPECT_EQ(UrlBuilder::Build("status", UrlParams{{"userId", "a b"}}), "https://api.example.test/game/status?userId=a%20b");
+    EXPECT_EQ(UrlBuilder::Build("status", UrlParams{{"userId", "a b"}}),
+              "https://api.example.test/game/status?userId=a%20b");
 }
 
 TEST_F(DeploymentSecretsTest, CurrentFallsBackToRandomSecretsWhenTheFileIsBroken) {

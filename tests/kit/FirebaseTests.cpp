@@ -15,8 +15,8 @@
 namespace {
 
 using kit::FirebaseInitializer;
-using kit::FirebaseRemoteConfigController;
 using kit::FirebaseRemoteCachedValue;
+using kit::FirebaseRemoteConfigController;
 namespace fs = std::filesystem;
 
 void SetOnline(bool online) {
@@ -115,7 +115,7 @@ TEST_F(FirebaseTest, DependencyCheckRetriesEveryThreeSecondsEvenWhenTheNetworkGo
     engine::ScopedLogSink sink([&](engine::LogLevel level, std::string_view line) {
         if (level == engine::LogLevel::Error) errors.emplace_back(line);
     });
-    run.Start(); // online: the check is asked for
+    run.Start();      // online: the check is asked for
     SetOnline(false); // ... and the network is gone when it answers
     const double checkAt = run.engine.Time();
     double initializedAt = -1;
@@ -273,7 +273,8 @@ TEST_F(FirebaseTest, SettingsValueIsFixedOrRemote) {
     run.Seconds(2);
     SettingsWithRemoteValues record;
     ASSERT_TRUE(engine::FromJsonOverwrite(R"({"fixed": {"_value": 4.5}, "remote": {"_value": 1, "_isRemote": true,
-        "_keyRemote": "count"}, "nokey": {"_value": 7, "_isRemote": true, "_keyRemote": ""}})", record));
+        "_keyRemote": "count"}, "nokey": {"_value": 7, "_isRemote": true, "_keyRemote": ""}})",
+                                          record));
     auto& fixed = record.fixed;
     auto& remote = record.remote;
     auto& noKey = record.nokey;

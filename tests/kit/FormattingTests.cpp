@@ -7,9 +7,9 @@
 using namespace kit;
 
 TEST(BigIntegerFormatting, Postfixes) {
-    const std::pair<int, const char*> cases[] = {{0, ""},   {1, "k"},   {2, "M"},   {3, "B"},    {4, "T"},   {5, "aa"},
-                                                 {6, "bb"}, {30, "zz"}, {31, "Aa"}, {57, "Ba"},  {706, "Zz"},
-                                                 {707, "aaa"}, {708, "aab"}, {733, "aba"}};
+    const std::pair<int, const char*> cases[] = {{0, ""},     {1, "k"},     {2, "M"},     {3, "B"},    {4, "T"},
+                                                 {5, "aa"},   {6, "bb"},    {30, "zz"},   {31, "Aa"},  {57, "Ba"},
+                                                 {706, "Zz"}, {707, "aaa"}, {708, "aab"}, {733, "aba"}};
     for (auto [count, postfix] : cases) {
         EXPECT_EQ(BigIntegerHandler::Instance().GetPostfix(count), postfix) << count;
         EXPECT_EQ(BigIntegerHandler::ComputePostfix(count), postfix) << count;
@@ -46,10 +46,9 @@ TEST(BigIntegerFormatting, ShortenTextAndShorten) {
 
 TEST(NumbersShortening, LettersAndRounding) {
     const std::pair<double, const char*> cases[] = {
-        {0, ""},           {0.4, ""},           {1, "1"},         {999.4, "999"},     {2.5, "3"},
-        {1000, "1K"},      {1500, "1.5K"},      {1234, "1.23K"},  {25300, "25.3K"},   {123456789, "123M"},
-        {999999, "1000K"}, {1e9, "1G"},         {1e24, "1Y"},     {1e27, "1KY"},      {1e54, "1MYY"},
-        {1e57, "1x10^57"}, {-1500, "-1500"},
+        {0, ""},        {0.4, ""},       {1, "1"},         {999.4, "999"},      {2.5, "3"},        {1000, "1K"},
+        {1500, "1.5K"}, {1234, "1.23K"}, {25300, "25.3K"}, {123456789, "123M"}, {999999, "1000K"}, {1e9, "1G"},
+        {1e24, "1Y"},   {1e27, "1KY"},   {1e54, "1MYY"},   {1e57, "1x10^57"},   {-1500, "-1500"},
     };
     for (auto [value, text] : cases) EXPECT_EQ(NumbersShorteningExt::ToStringShorten(value), text) << value;
     EXPECT_EQ(NumbersShorteningExt::ToStringShorten(25300), "25.3K");
@@ -62,7 +61,7 @@ TEST(MathfExt, ClampLerpGrow) {
     EXPECT_DOUBLE_EQ(MathfExt::Lerp(2, 4, 1.5), 5);
     EXPECT_EQ(MathfExt::Grow(10, 2, 1.15), 14); // 10 -> ceil(11.5)=12 -> ceil(13.8)=14
     EXPECT_EQ(MathfExt::Grow(10, 0, 2.0), 10);
-    EXPECT_DOUBLE_EQ(MathfExt::Grow(2.0, 2, 1.1, true), 4.0);  // increases 0.2 and 0.3 raised to 1
+    EXPECT_DOUBLE_EQ(MathfExt::Grow(2.0, 2, 1.1, true), 4.0); // increases 0.2 and 0.3 raised to 1
     EXPECT_DOUBLE_EQ(MathfExt::Grow(2.0, 1, 1.1, false), 2.2);
 }
 

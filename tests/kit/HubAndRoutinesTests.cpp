@@ -15,7 +15,7 @@ struct DelayCase {
     const char* name;
     double delay;
     double timeScale;
-    std::uint64_t ranInFrame;  // 0: not within ten frames
+    std::uint64_t ranInFrame; // 0: not within ten frames
 };
 
 TEST_F(SpineTest, ActionDelayedRunsOnALaterFrameInGameTime) {
@@ -46,9 +46,8 @@ TEST_F(SpineTest, HubRaisesStartOnceThenFrameFocusPauseAndQuit) {
     kit::EngineEventHub::OnFixedStepEvent.Add([&] { trace.push_back("fixed"); });
     kit::EngineEventHub::OnFocusEvent.Add([&](bool f) { trace.push_back(f ? "focus" : "blur"); });
     kit::EngineEventHub::OnPauseEvent.Add([&](bool p) { trace.push_back(p ? "pause" : "resume"); });
-    kit::EngineEventHub::OnQuitEvent.Add([&] {
-        trace.push_back(kit::EngineEventHub::Existing()->IsQuitting() ? "quit after marking" : "quit");
-    });
+    kit::EngineEventHub::OnQuitEvent.Add(
+        [&] { trace.push_back(kit::EngineEventHub::Existing()->IsQuitting() ? "quit after marking" : "quit"); });
     kit::EngineEventHub::CheckInstance();
     EXPECT_FALSE(kit::EngineEventHub::IsStartedAlready());
     engine->GetClock().SetFixedDeltaTime(0.1);
@@ -85,8 +84,8 @@ TEST_F(SpineTest, HubIsOneObjectThatSurvivesSceneLoads) {
 
 struct TimeoutCase {
     const char* name;
-    bool holds;          // whether the predicate ever holds
-    int holdsFromFrame;  // from this frame on
+    bool holds;         // whether the predicate ever holds
+    int holdsFromFrame; // from this frame on
     int expectedTimeouts;
     int resumedInFrame;
 };
@@ -101,7 +100,7 @@ TEST_F(SpineTest, WaitUntilWithTimeoutMeasuresRealTime) {
         SCOPED_TRACE(c.name);
         Clean();
         engine = std::make_unique<engine::Engine>();
-        engine->SetTimeScale(0);  // real time only
+        engine->SetTimeScale(0); // real time only
         int timeouts = 0;
         int resumedIn = -1;
         auto body = [&]() -> engine::Routine {
@@ -203,4 +202,4 @@ TEST_F(SpineTest, CoroutineExtendedRunsOnceAtATime) {
                                                "Coroutine is not running! Can't stop!"}));
 }
 
-}  // namespace
+} // namespace

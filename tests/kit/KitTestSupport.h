@@ -16,7 +16,8 @@ namespace kittest {
 
 inline std::filesystem::path TestFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(std::getenv("TX_DATA_DIR")) / (std::string(info->test_suite_name()) + "." + info->name());
+    auto dir =
+        std::filesystem::path(std::getenv("TX_DATA_DIR")) / (std::string(info->test_suite_name()) + "." + info->name());
     return dir;
 }
 
@@ -31,6 +32,8 @@ inline void FreshStore() {
 }
 
 // Drops the store without saving (as a crash would) and opens the file again.
-inline void ReopenStore() { engine::PlayerPrefs::Reopen(TestFolder() / "prefs.db"); }
+inline void ReopenStore() {
+    engine::PlayerPrefs::Reopen(TestFolder() / "prefs.db");
+}
 
 } // namespace kittest

@@ -41,22 +41,22 @@ TEST(LocalizationCsvTest, CellsReadByTheTableRules) {
 }
 
 TEST(LocalizationCsvTest, TableLoadsLanguageByLanguageAndSkipsBadRowsOnly) {
-    const char* csv =
-        ",English,RUSSIAN,Klingon,english\n"
-        "hello,Hello,Привет,nuqneH,Hi again\n"
-        "lines,One\\nTwo,\"Раз\nДва\"\n"
-        "hello,Again,Снова\n"
-        "wide,a,b,c,d,e\n"
-        "only_en,Just English,\n"
-        "alone\n";
+    const char* csv = ",English,RUSSIAN,Klingon,english\n"
+                      "hello,Hello,Привет,nuqneH,Hi again\n"
+                      "lines,One\\nTwo,\"Раз\nДва\"\n"
+                      "hello,Again,Снова\n"
+                      "wide,a,b,c,d,e\n"
+                      "only_en,Just English,\n"
+                      "alone\n";
     auto table = LocalizationSerializer::LoadTranslationCsv(csv);
     EXPECT_EQ(table.languages, (std::vector<Language>{Language::English, Language::Russian, Language::Unknown}));
     ASSERT_EQ(table.problems.size(), 3u) << "repeated header language, repeated key, surplus cells";
     std::vector<std::string> seen;
-    for (const auto& e : table.entries) seen.push_back(std::string(kit::LanguageName(e.language)) + ":" + e.key + "=" + e.value);
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "English:hello=Hello", "English:lines=One\nTwo", "English:only_en=Just English",
-                        "Russian:hello=Привет", "Russian:lines=Раз\nДва", "Unknown:hello=nuqneH"}));
+    for (const auto& e : table.entries)
+        seen.push_back(std::string(kit::LanguageName(e.language)) + ":" + e.key + "=" + e.value);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"English:hello=Hello", "English:lines=One\nTwo", "English:only_en=Just English",
+                                        "Russian:hello=Привет", "Russian:lines=Раз\nДва", "Unknown:hello=nuqneH"}));
 }
 
 TEST(LocalizationCsvTest, WrittenTableReadsBackTheSame) {
@@ -136,7 +136,10 @@ TEST_F(LanguageTest, ChoiceComesFromThePreferenceThenTheDeviceThenTheDefault) {
 }
 
 TEST_F(LanguageTest, ChangingToALanguageNotEnabledTakesItsReplacementOrTheDefault) {
-    struct Case { Language asked; Language stored; };
+    struct Case {
+        Language asked;
+        Language stored;
+    };
     const Case cases[] = {
         {Language::Russian, Language::Russian},
         {Language::Belarusian, Language::Russian},
@@ -201,16 +204,49 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
     }
     // Every key the screens and dialogs show.
     const char* screenKeys[] = {
-        "txt_newgame", "txt_restart", "txt_continue", "txt_ok", "txt_cancel", "txt_close", "txt_statistics",
-        "txt_daily_challenge", "txt_random_shuffle", "txt_winning_deal", "txt_mode_daily", "txt_mode_random",
-        "txt_mode_winning", "txt_moves", "txt_time", "txt_score", "txt_total_score", "txt_network",
-        "txt_header_newgame", "txt_info_newgame", "txt_header_mainmenu", "txt_info_mainmenu",
-        "txt_header_settings_mode", "txt_info_settings_mode", "txt_header_settings_reset",
-        "txt_info_settings_reset", "txt_header_settings_calendar", "txt_header_settings_changes",
-        "txt_info_settings_changes", "txt_header_stats", "txt_info_stats", "txt_calendar_january",
-        "txt_calendar_february", "txt_calendar_march", "txt_calendar_april", "txt_calendar_may",
-        "txt_calendar_june", "txt_calendar_july", "txt_calendar_august", "txt_calendar_september",
-        "txt_calendar_october", "txt_calendar_november", "txt_calendar_december",
+        "txt_newgame",
+        "txt_restart",
+        "txt_continue",
+        "txt_ok",
+        "txt_cancel",
+        "txt_close",
+        "txt_statistics",
+        "txt_daily_challenge",
+        "txt_random_shuffle",
+        "txt_winning_deal",
+        "txt_mode_daily",
+        "txt_mode_random",
+        "txt_mode_winning",
+        "txt_moves",
+        "txt_time",
+        "txt_score",
+        "txt_total_score",
+        "txt_network",
+        "txt_header_newgame",
+        "txt_info_newgame",
+        "txt_header_mainmenu",
+        "txt_info_mainmenu",
+        "txt_header_settings_mode",
+        "txt_info_settings_mode",
+        "txt_header_settings_reset",
+        "txt_info_settings_reset",
+        "txt_header_settings_calendar",
+        "txt_header_settings_changes",
+        "txt_info_settings_changes",
+        "txt_header_stats",
+        "txt_info_stats",
+        "txt_calendar_january",
+        "txt_calendar_february",
+        "txt_calendar_march",
+        "txt_calendar_april",
+        "txt_calendar_may",
+        "txt_calendar_june",
+        "txt_calendar_july",
+        "txt_calendar_august",
+        "txt_calendar_september",
+        "txt_calendar_october",
+        "txt_calendar_november",
+        "txt_calendar_december",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

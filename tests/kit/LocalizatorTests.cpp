@@ -54,7 +54,8 @@ TEST_F(LocalizatorTest, TextFollowsTheLanguageAndFallsBack) {
     hello->SetKey("missing");
     hello->Translate(Language::English);
     EXPECT_EQ(text->GetText(), "Hello") << "a key missing everywhere leaves the text";
-    EXPECT_EQ(errors, (std::vector<std::string>{"###[Localizator]: No translation for key missing at path: Hud/Title"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"###[Localizator]: No translation for key missing at path: Hud/Title"}));
 
     std::size_t handlers = LanguageController::onLanguageChanged().Count();
     _engine.Destroy(root);
@@ -76,7 +77,8 @@ TEST_F(LocalizatorTest, PictureLookupsReportWhatIsMissing) {
     kit::TexData empty{"empty", {}};
     EXPECT_EQ(empty.GetTex(Language::English), nullptr);
     EXPECT_EQ(empty.sprs.size(), 1u);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Invalid empty key", "No asset for no_such_picture", "Invalid TexData empty"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Invalid empty key", "No asset for no_such_picture", "Invalid TexData empty"}));
 }
 
 TEST_F(LocalizatorTest, PictureOfTheLanguageElseOfTheFirstEntry) {

@@ -45,7 +45,7 @@ TEST_F(NativePopupsTest, OneAtATimeWithTheGapAfterEachClose) {
     ASSERT_TRUE(Open());
     EXPECT_EQ(Open()->title, "A");
     EXPECT_TRUE(NativePopupsController::isShowingNow);
-    Frames(10);  // nothing else opens while A is unanswered
+    Frames(10); // nothing else opens while A is unanswered
     EXPECT_EQ(Open()->title, "A");
 
     ASSERT_TRUE(NativeDialogs::Press(Open()->id, 0));
@@ -54,7 +54,7 @@ TEST_F(NativePopupsTest, OneAtATimeWithTheGapAfterEachClose) {
     ASSERT_TRUE(Open());
     EXPECT_EQ(Open()->title, "B");
     EXPECT_GE(waited, kit::NativePopupsController::TIME_DELAY - 1e-9);
-    EXPECT_LE(waited, 0.3 + 0.4 + 0.05);  // the gap plus at most one re-check
+    EXPECT_LE(waited, 0.3 + 0.4 + 0.05); // the gap plus at most one re-check
 
     ASSERT_TRUE(NativeDialogs::Dismiss(Open()->id));
     EXPECT_EQ(calls, (std::vector<std::string>{"ok A", "dismiss B"}));
@@ -70,7 +70,7 @@ TEST_F(NativePopupsTest, ARequestSoonAfterACloseWaitsForTheGap) {
     popups->ShowMessage("B", "second", "OK", {}, {});
     EXPECT_FALSE(Open());
     EXPECT_EQ(popups->QueuedCount(), 1u);
-    engine->Step(0.15);  // 0.25 s after the close
+    engine->Step(0.15); // 0.25 s after the close
     EXPECT_FALSE(Open());
     const double waited = StepUntilOpen();
     ASSERT_TRUE(Open());
@@ -111,9 +111,9 @@ TEST_F(NativePopupsTest, RequestsDuringASceneLoadWaitForItsEnd) {
         popups->ShowDialog("Held 2", "also", "Yes", "No", {}, {}, {});
         EXPECT_FALSE(Open());
     };
-    engine->Step(0.02);  // the load happens at the end of this frame
+    engine->Step(0.02); // the load happens at the end of this frame
     ASSERT_TRUE(loadedSeen);
-    EXPECT_EQ(openWhenLoaded, false);  // not before the scene-loaded signal
+    EXPECT_EQ(openWhenLoaded, false); // not before the scene-loaded signal
     EXPECT_TRUE(popups->IsSceneNotLoading());
     StepUntilOpen();
     ASSERT_TRUE(Open());
@@ -139,7 +139,7 @@ TEST_F(NativePopupsTest, TheRateDialogSkipsTheLoadWaitAndItsDismissalReleasesThe
     std::vector<std::string> calls;
     loader->during = [&] {
         popups->ShowRate("Rate", "Like it?", "Rate", "No", "Later", [&] { calls.push_back("rate"); }, {}, {});
-        EXPECT_TRUE(Open());  // at once, while the scene loads
+        EXPECT_TRUE(Open()); // at once, while the scene loads
         popups->ShowMessage("Next", "after the rate dialog", "OK", {}, {});
     };
     engine->Step(0.02);
@@ -156,7 +156,8 @@ TEST_F(NativePopupsTest, TheRateDialogSkipsTheLoadWaitAndItsDismissalReleasesThe
 TEST_F(NativePopupsTest, CustomButtonsInOrderEachRunningItsAction) {
     std::vector<std::string> calls;
     for (std::size_t pressed : {0u, 2u}) {
-        popups->ShowCustom("Pick", "one", {{"a", [&] { calls.push_back("a"); }}, {"b", {}}, {"c", [&] { calls.push_back("c"); }}},
+        popups->ShowCustom("Pick", "one",
+                           {{"a", [&] { calls.push_back("a"); }}, {"b", {}}, {"c", [&] { calls.push_back("c"); }}},
                            [&] { calls.push_back("dismiss"); });
         StepUntilOpen();
         ASSERT_TRUE(Open());
@@ -186,7 +187,7 @@ TEST_F(NativePopupsTest, PreloaderHidesAfterThreeSeconds) {
     EXPECT_TRUE(shown);
     ASSERT_TRUE(NativeDialogs::Preloader());
     EXPECT_EQ(NativeDialogs::Preloader()->title, "Title");
-    Frames(29);  // 2.9 s
+    Frames(29); // 2.9 s
     EXPECT_TRUE(NativeDialogs::Preloader());
     Frames(2);
     EXPECT_FALSE(NativeDialogs::Preloader());

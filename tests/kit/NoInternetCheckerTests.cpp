@@ -93,7 +93,7 @@ protected:
     void Start() {
         NoInternetChecker::InitializeService();
         checker = NoInternetChecker::Instance();
-        engine->Step(0.02);  // the start hook
+        engine->Step(0.02); // the start hook
         popup = checker->PanelPopup();
     }
     // Steps frames until the predicate holds; real HTTP in between, so bounded rather than timed.
@@ -140,7 +140,7 @@ TEST_F(NoInternetCheckerTest, OfflineDeviceShowsThePanelWithoutARequestAndRetest
     EXPECT_EQ(LinesWith("reachability: NOT reachable | state -> OFFLINE"), 1);
     EXPECT_TRUE(checker->IsLooping());
 
-    Frames(49, 0.1);  // 4.9 s of real time: no new test yet
+    Frames(49, 0.1); // 4.9 s of real time: no new test yet
     EXPECT_EQ(LinesWith("reachability: NOT reachable"), 1);
     Frames(2, 0.1);
     EXPECT_EQ(LinesWith("reachability: NOT reachable"), 2);
@@ -176,7 +176,7 @@ TEST_F(NoInternetCheckerTest, ProbesInOrderUntilTheFirstSuccessThenNoPings) {
         EXPECT_EQ(LinesWith("PING"), pingLines);
         EXPECT_FALSE(PanelVisible());
     }
-    EXPECT_EQ(server.Hits("HEAD /fail"), 2 + 0);  // only the first case's two failures
+    EXPECT_EQ(server.Hits("HEAD /fail"), 2 + 0); // only the first case's two failures
     EXPECT_EQ(server.Hits("GET /fail"), 0);
     EXPECT_EQ(server.Hits("HEAD /portal"), 0) << "a probe's redirect is not followed";
     EXPECT_GE(LinesWith("HTTP OK: " + server.Url("/captive") + " (302)"), 1);
@@ -218,13 +218,13 @@ TEST_F(NoInternetCheckerTest, ScoreFailuresShowThePanelOncePerRunAndSuccessHides
     EXPECT_FALSE(PanelVisible());
     ASSERT_TRUE(StepUntil([this] { return !checker->IsLooping(); }, 0.1));
 
-    failure.Raise();  // the second failure of the run changes nothing
+    failure.Raise(); // the second failure of the run changes nothing
     EXPECT_TRUE(checker->HasConnection());
     EXPECT_FALSE(PanelVisible());
     EXPECT_EQ(LinesWith("score request Failed | state -> OFFLINE"), 1);
     EXPECT_EQ(LinesWith("score request succeeded | state -> ONLINE"), 1);
 
-    kit::ServiceObjects::DisposeAll();  // unsubscribed when disposed
+    kit::ServiceObjects::DisposeAll(); // unsubscribed when disposed
     EXPECT_EQ(success.Count(), 0u);
     EXPECT_EQ(failure.Count(), 0u);
 }
@@ -237,11 +237,11 @@ TEST_F(NoInternetCheckerTest, RetryDuringARunningTestOnlyTurnsTheSpinnerOn) {
     ASSERT_TRUE(PanelVisible());
     engine::SetNetworkReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 
-    popup->Retry();  // starts a test; its request is in flight
+    popup->Retry(); // starts a test; its request is in flight
     EXPECT_TRUE(checker->IsChecking());
     EXPECT_FALSE(popup->_retryButton->Interactable());
     EXPECT_TRUE(popup->_uIRotateIcon->GetGameObject().ActiveSelf());
-    popup->Retry();  // a second press while that test runs starts nothing
+    popup->Retry(); // a second press while that test runs starts nothing
     ASSERT_TRUE(TestDone());
     EXPECT_EQ(server.Hits("HEAD /generate_204"), 1);
     EXPECT_TRUE(checker->HasConnection());
@@ -254,7 +254,7 @@ TEST_F(NoInternetCheckerTest, PanelFadesOnRealTimeAndShowingItAgainOnlyResetsThe
     Start();
     ASSERT_TRUE(TestDone());
     ASSERT_TRUE(PanelVisible());
-    engine->SetTimeScale(0);  // the fade runs on real time
+    engine->SetTimeScale(0); // the fade runs on real time
     EXPECT_LT(popup->_panel->alpha, 0.5f);
     Frames(3, 0.1);
     EXPECT_NEAR(popup->_panel->alpha, 0.6f, 0.11f);
@@ -265,7 +265,7 @@ TEST_F(NoInternetCheckerTest, PanelFadesOnRealTimeAndShowingItAgainOnlyResetsThe
     popup->Show({});
     EXPECT_TRUE(popup->_retryButton->Interactable());
     EXPECT_FALSE(popup->_uIRotateIcon->GetGameObject().ActiveSelf());
-    EXPECT_FLOAT_EQ(popup->_panel->alpha, alpha);  // the fade was not restarted
+    EXPECT_FLOAT_EQ(popup->_panel->alpha, alpha); // the fade was not restarted
     Frames(4, 0.1);
     EXPECT_FLOAT_EQ(popup->_panel->alpha, 1.0f);
 

@@ -9,10 +9,10 @@
 
 namespace {
 
+using engine::PlayerPrefs;
+using kit::MainThreadDispatcher;
 using kit::PlayerPrefsManager;
 using kit::PlayerPrefsManagerCached;
-using kit::MainThreadDispatcher;
-using engine::PlayerPrefs;
 
 // A device culture that writes decimal commas, to show that nothing depends on it.
 struct CommaDecimals : std::numpunct<char> {
@@ -38,9 +38,9 @@ TEST_F(PrefsWrapperTest, EncodingsRoundTripAndStoreTheDocumentedForm) {
     struct Case {
         const char* name;
         std::function<void()> write;
-        std::function<void()> check;   // read back through the wrapper
+        std::function<void()> check; // read back through the wrapper
         const char* storedKey;
-        std::function<bool()> stored;  // the raw form in the store
+        std::function<bool()> stored; // the raw form in the store
     };
     const kit::DateTime when = kit::DateTime::FromTicks(638'712'345'678'901'234, kit::DateTimeKind::Utc);
     const std::vector<Case> cases = {

@@ -27,7 +27,7 @@ protected:
         std::filesystem::remove(LocalNotifications::RecordFile());
         LocalNotifications::Reload();
         LocalNotifications::SetPermissionAnswer(PermissionStatus::Allowed);
-        WallClock::SetZoneOffset(60min);  // local time is UTC+1
+        WallClock::SetZoneOffset(60min); // local time is UTC+1
         LeaveAt({2026, 12, 27, 16, 0, 0});
     }
     ~PushControllerTest() override {
@@ -79,18 +79,18 @@ TEST_F(PushControllerTest, SeriesOfTwentyOutsideTheNightWindow) {
         {{2026, 12, 27, 15, 0, 0}, "12-27 20:00", "12-29 20:00"},
         {{2026, 12, 27, 9, 0, 0}, "12-27 14:00", "12-29 14:00"},
         {{2026, 12, 27, 16, 0, 0}, "12-27 21:00", "12-29 21:00"},
-        {{2026, 12, 27, 23, 30, 0}, "12-28 12:30", "12-30 12:30"},  // 04:30 is night: shifted to noon
-        {{2026, 12, 27, 17, 0, 0}, "12-28 12:00", "12-30 12:00"},   // 22:00 is night already
+        {{2026, 12, 27, 23, 30, 0}, "12-28 12:30", "12-30 12:30"}, // 04:30 is night: shifted to noon
+        {{2026, 12, 27, 17, 0, 0}, "12-28 12:00", "12-30 12:00"},  // 22:00 is night already
     };
     for (const auto& c : cases) {
-        kittest::FreshStore();  // each case is a first series
+        kittest::FreshStore(); // each case is a first series
         LeaveAt(c.leave);
         LoseFocus();
         const auto times = RecordedLocalTimes();
         ASSERT_EQ(times.size(), 20u);
         EXPECT_EQ(times[0], c.first);
         EXPECT_EQ(times[1], c.second);
-        GainFocus();  // coming back cancels everything
+        GainFocus(); // coming back cancels everything
         EXPECT_TRUE(RecordedLocalTimes().empty());
     }
 }
@@ -120,10 +120,10 @@ TEST_F(PushControllerTest, RemindersCarryTheChannelIdsAndTexts) {
 TEST_F(PushControllerTest, AfterTheFirstReminderWasDueTheNextSeriesStartsWithTheInterval) {
     Grant();
     Start();
-    LoseFocus();  // 16:00: first at 21:00
+    LoseFocus(); // 16:00: first at 21:00
     LeaveAt({2026, 12, 27, 22, 0, 0});
-    GainFocus();  // six hours away: the first reminder has fired
-    LoseFocus();  // 22:00 + 48 h is night: shifted to noon
+    GainFocus(); // six hours away: the first reminder has fired
+    LoseFocus(); // 22:00 + 48 h is night: shifted to noon
     const auto times = RecordedLocalTimes();
     ASSERT_EQ(times.size(), 20u);
     EXPECT_EQ(times[0], "12-30 12:00");
@@ -167,15 +167,15 @@ TEST_F(PushControllerTest, PermissionIsAskedOnceRemoteConfigurationIsFirstUpdate
         SCOPED_TRACE(n);
         kittest::FreshStore();
         LocalNotifications::SetPermissionGranted(false);
-        LocalNotifications::SetPermissionAnswer(std::nullopt);  // the player has not answered yet
+        LocalNotifications::SetPermissionAnswer(std::nullopt); // the player has not answered yet
         kittest::RemoteConfigRun remote(*engine, kittest::TestFolder() / ("remote" + std::to_string(n++)), "{}");
         kit::ServiceObjects::DisposeAll();
         Start();
         Frames(5);
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey("notifications"));  // not before the first update
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey("notifications")); // not before the first update
         ASSERT_TRUE(remote.FetchNow());
         Frames(3);
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey("notifications"));  // the question is pending
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey("notifications")); // the question is pending
         LocalNotifications::AnswerPendingRequests(c.answer);
         Frames(2);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("notifications", -1), c.granted);

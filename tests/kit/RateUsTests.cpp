@@ -22,7 +22,7 @@ protected:
     RateUsTest() {
         kittest::FreshStore();
         InAppReview::Reset();
-        engine::UrlLauncher::SetOpener({"true"});  // records the link, opens nothing
+        engine::UrlLauncher::SetOpener({"true"}); // records the link, opens nothing
         engine::UrlLauncher::ClearHistory();
         WallClock::SetFixedNow(WallClock::FromUtc({2026, 12, 27, 12, 0, 0}));
     }
@@ -36,7 +36,8 @@ protected:
     // The settings record as the "Configs" asset gives it.
     void Settings(const std::string& fields) {
         kit::ConfigScriptable::ResetLoadedConfig();
-        kit::ConfigScriptable::LoadFromText(R"({"configScriptable":{"rateUsPopupControllerSettings":{)" + fields + "}}}");
+        kit::ConfigScriptable::LoadFromText(R"({"configScriptable":{"rateUsPopupControllerSettings":{)" + fields +
+                                            "}}}");
     }
     // Remote values as an earlier run cached them.
     static void Remote(const char* key, int value) { engine::PlayerPrefs::SetInt(std::string(key) + "_cached", value); }
@@ -53,7 +54,7 @@ protected:
     static bool Rated() { return engine::PlayerPrefs::GetInt("rateReview_alreadyRated", 0) == 1; }
     void Check() {
         controller->ShowReviewCheck(true, 0);
-        Frames(2, 0.02);  // the review routine
+        Frames(2, 0.02); // the review routine
     }
 
     RateUsPopupController* controller = nullptr;
@@ -63,11 +64,11 @@ protected:
 struct RuleCase {
     const char* name;
     std::optional<int> storedPercent;
-    int share;     // rate_review_show_percentage
-    int required;  // rate_review_matches_required
+    int share;    // rate_review_show_percentage
+    int required; // rate_review_matches_required
     int secondsAfterStart;
     int checks;
-    int promptOnCheck;  // 0: never
+    int promptOnCheck; // 0: never
 };
 
 TEST_F(RateUsTest, RulesTable) {
@@ -97,7 +98,7 @@ TEST_F(RateUsTest, RulesTable) {
             if (!promptedAt && InAppReview::LaunchedFlows() > 0) promptedAt = i;
         }
         EXPECT_EQ(promptedAt, c.promptOnCheck);
-        EXPECT_EQ(InAppReview::LaunchedFlows(), c.promptOnCheck ? 1 : 0);  // at most once per install
+        EXPECT_EQ(InAppReview::LaunchedFlows(), c.promptOnCheck ? 1 : 0); // at most once per install
         EXPECT_EQ(Rated(), c.promptOnCheck != 0);
         EXPECT_EQ(dialogShows, c.promptOnCheck ? 1 : 0);
     }
@@ -178,13 +179,13 @@ TEST_F(RateUsTest, TriggerOnStartChecksOnceTwoRealSecondsAfterStart) {
     Settings(R"("isTriggerOnStart": true, "secondsToNextShowing": 0)");
     Start();
     WallClock::Advance(1s);
-    Frames(15, 0.1);  // 1.5 s of real time
+    Frames(15, 0.1); // 1.5 s of real time
     EXPECT_FALSE(Rated());
     Frames(8, 0.1);
     EXPECT_TRUE(Rated());
     kit::ServiceObjects::DisposeAll();
     kittest::FreshStore();
-    Start();  // a second start in the same run does not trigger again
+    Start(); // a second start in the same run does not trigger again
     WallClock::Advance(1s);
     Frames(30, 0.1);
     EXPECT_FALSE(Rated());

@@ -82,10 +82,12 @@ TEST_F(RunWhenReadyTest, CheckEveryTimeHoldsTheRestWhenTheConditionTurnsFalse) {
 
 TEST_F(RunWhenReadyTest, OneWaitingRoutineServesEveryHeldAction) {
     int tests = 0;
-    ConditionWaitActionQueue queue([&] {
-        ++tests;
-        return _ready;
-    }, 0);
+    ConditionWaitActionQueue queue(
+        [&] {
+            ++tests;
+            return _ready;
+        },
+        0);
     for (int i = 0; i < 5; ++i) queue.InvokeOnReady([] {});
     int afterHolding = tests;
     Frames(4);
@@ -96,9 +98,18 @@ TEST(ConditionCheckerTest, AllConditionsAreTestedInOrderUntilOneFails) {
     kit::ConditionChecker checker("AppOpen");
     EXPECT_TRUE(checker.AreAllConditionsMet());
     std::vector<int> asked;
-    checker.AddCondition([&] { asked.push_back(1); return true; });
-    auto second = checker.AddCondition([&] { asked.push_back(2); return false; });
-    checker.AddCondition([&] { asked.push_back(3); return true; });
+    checker.AddCondition([&] {
+        asked.push_back(1);
+        return true;
+    });
+    auto second = checker.AddCondition([&] {
+        asked.push_back(2);
+        return false;
+    });
+    checker.AddCondition([&] {
+        asked.push_back(3);
+        return true;
+    });
     EXPECT_FALSE(checker.AreAllConditionsMet());
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
     EXPECT_TRUE(checker.RemoveCondition(second));

@@ -30,19 +30,49 @@ struct OffsetCase {
 
 TEST(SafeAreaOffsetsTest, TopFromTheTopEdgeAndBottomFromTheBottomEdge) {
     const OffsetCase cases[] = {
-        {"no insets on a tall screen: the estimate for the top", Screen(1080, 2400, {0, 0, 1080, 2400}), {1080, 2400}, 0,
-         -96, 0, 0, 0},
+        {"no insets on a tall screen: the estimate for the top",
+         Screen(1080, 2400, {0, 0, 1080, 2400}),
+         {1080, 2400},
+         0,
+         -96,
+         0,
+         0,
+         0},
         {"no insets at 16:9: no estimate", Screen(1080, 1920, {0, 0, 1080, 1920}), {1080, 1920}, 0, 0, 0, 0, 0},
         {"a notch at the top", Screen(1080, 2400, {0, 0, 1080, 2280}), {1080, 2400}, 0, -120, 0, 0, 0},
-        {"notch and a bottom bar stay on their own edges", Screen(1080, 2400, {0, 48, 1080, 2232}), {1080, 2400}, 0,
-         -120, 48, 0, 0},
-        {"the banner is taller than the bottom inset", Screen(1080, 2400, {0, 48, 1080, 2232}), {1080, 2400}, 150, -120,
-         150, 0, 0},
-        {"a canvas at half the pixels halves every margin", Screen(1080, 2400, {0, 48, 1080, 2232}), {540, 1200}, 0, -60,
-         24, 0, 0},
+        {"notch and a bottom bar stay on their own edges",
+         Screen(1080, 2400, {0, 48, 1080, 2232}),
+         {1080, 2400},
+         0,
+         -120,
+         48,
+         0,
+         0},
+        {"the banner is taller than the bottom inset",
+         Screen(1080, 2400, {0, 48, 1080, 2232}),
+         {1080, 2400},
+         150,
+         -120,
+         150,
+         0,
+         0},
+        {"a canvas at half the pixels halves every margin",
+         Screen(1080, 2400, {0, 48, 1080, 2232}),
+         {540, 1200},
+         0,
+         -60,
+         24,
+         0,
+         0},
         {"landscape with side cut-outs", Screen(2400, 1080, {80, 0, 2280, 1000}), {2400, 1080}, 0, -80, 0, 80, -40},
-        {"a model number of 15 or more scales the top inset", Screen(1080, 2400, {0, 0, 1080, 2300}, "iPhone16,2"),
-         {1080, 2400}, 0, -125, 0, 0, 0},
+        {"a model number of 15 or more scales the top inset",
+         Screen(1080, 2400, {0, 0, 1080, 2300}, "iPhone16,2"),
+         {1080, 2400},
+         0,
+         -125,
+         0,
+         0,
+         0},
         {"older models keep it", Screen(1080, 2400, {0, 0, 1080, 2300}, "iPhone14,5"), {1080, 2400}, 0, -100, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -81,7 +111,7 @@ protected:
 
 TEST_F(ScreenAdaptationTest, SafeAreaWaitsFrameByFrameForAScreenSizeThenFitsThePanel) {
     DeviceScreen::SetSafeAreaInsets({0, 0, 120, 48});
-    Input().PushResize(80, 60);  // not laid out yet
+    Input().PushResize(80, 60); // not laid out yet
     Frames(1);
     auto* panel = Panel();
     auto* adjust = panel->AddComponent<SafeAreaAdjust>();
@@ -146,7 +176,7 @@ TEST_F(ScreenAdaptationTest, SafeZoneMoverMovesATopBarOnceAndLeavesOneMovedByOth
         if (movedBefore) rect.SetAnchoredPosition({0, -50});
         Frames(1);
         EXPECT_FLOAT_EQ(rect.AnchoredPosition().y, movedBefore ? -50 : -110) << movedBefore;
-        Frames(40);  // the aligns after 1 s and 3 s change nothing more
+        Frames(40); // the aligns after 1 s and 3 s change nothing more
         EXPECT_FLOAT_EQ(rect.AnchoredPosition().y, movedBefore ? -50 : -110) << movedBefore;
         EXPECT_FLOAT_EQ(mover->startOffsetTop, -10);
     }

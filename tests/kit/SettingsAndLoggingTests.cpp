@@ -24,11 +24,16 @@ TEST_F(SpineTest, SettingsComeFromTheConfigsAssetOverTheDefaults) {
     const Case cases[] = {
         {"an empty container gives every default", R"({"configScriptable":{}})", {}, false, ""},
         {"no container at all gives every default", R"({})", {}, false, ""},
-        {"the disabled list", R"({"configScriptable":{"singletonMonolessSettings":{"controllersDisabled":["PushController"]}}})",
-         {"PushController"}, false, ""},
+        {"the disabled list",
+         R"({"configScriptable":{"singletonMonolessSettings":{"controllersDisabled":["PushController"]}}})",
+         {"PushController"},
+         false,
+         ""},
         {"members of other records and unknown members are ignored",
          R"({"configScriptable":{"zeoLoggerSettings":{"isLog":true,"colour":"red"},"adjustSettings":{"token":"t"},"otherSettings":{"x":1}},"more":2})",
-         {}, true, "t"},
+         {},
+         true,
+         "t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,12 +55,12 @@ TEST_F(SpineTest, ARecordIsReadOnceAndKeptUntilReset) {
     replacement->isLog = true;
     kit::ConfigScriptable::Add(std::move(replacement));
     EXPECT_TRUE(kit::ZeoLoggerSettings::i().isLog);
-    EXPECT_FALSE(first.isLog);  // an old reference stays valid
+    EXPECT_FALSE(first.isLog); // an old reference stays valid
     EXPECT_NE(kit::ConfigScriptable::ToJson().find("\"isLog\": true"), std::string::npos);
 }
 
 TEST_F(SpineTest, TheShippedConfigsAssetLoads) {
-    engine->GetResources().RemoveText("Configs");  // the real one, from assets/
+    engine->GetResources().RemoveText("Configs"); // the real one, from assets/
     std::string error;
     ASSERT_TRUE(kit::ConfigScriptable::EnsureLoaded(&error)) << error;
     EXPECT_TRUE(kit::SingletonMonolessSettings::i().controllersDisabled.empty());
@@ -75,7 +80,7 @@ TEST_F(SpineTest, ZeoLoggerWritesNothingWhateverTheFlags) {
         }
     kit::ZeoLogger::SetLogLevel(true);
     EXPECT_TRUE(lines.empty());
-    kit::ZeoLogger::Backend().Log("direct");  // the backend itself does write
+    kit::ZeoLogger::Backend().Log("direct"); // the backend itself does write
     EXPECT_EQ(lines, std::vector<std::string>{"direct"});
 }
 
@@ -94,4 +99,4 @@ TEST_F(SpineTest, TxLogPrefixesDateAndTag) {
     EXPECT_EQ(kit::TXLog::Format("m", "-Report-").substr(8), "--Report-- m");
 }
 
-}  // namespace
+} // namespace

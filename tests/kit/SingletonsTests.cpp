@@ -31,7 +31,7 @@ protected:
 
 class Panel : public kit::LoadableGameobject<Panel> {};
 
-}  // namespace singletons
+} // namespace singletons
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(SpineTest, ASecondSingletonMonoDestroysItself) {
 }
 
 TEST_F(SpineTest, SingletonMonoDestroyedThisFrameIsNotRebuiltUntilTheNext) {
-    for (double timeScale : {1.0, 0.0}) {  // a paused game clock must not change the answer
+    for (double timeScale : {1.0, 0.0}) { // a paused game clock must not change the answer
         SCOPED_TRACE(timeScale);
         Clean();
         engine = std::make_unique<engine::Engine>();
@@ -95,7 +95,7 @@ TEST_F(SpineTest, SingletonMonoDestroyedThisFrameIsNotRebuiltUntilTheNext) {
             if (!looked) during = Overlay::Instance();
             looked = true;
         });
-        Frames(1);  // destroyed at the end of this frame; looked up right after, same frame
+        Frames(1); // destroyed at the end of this frame; looked up right after, same frame
         EXPECT_EQ(during, nullptr);
         Frames(1);
         Overlay* next = Overlay::Instance();
@@ -114,7 +114,8 @@ TEST_F(SpineTest, TxSingletonRegistersTheFirstAndRenamesIt) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetGameObject().Name(), "ST_Flow");
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_search(lines.back(), std::regex("^.+--Infrastructure-- ST_Flow init singletons::Dispatcher$")))
+    EXPECT_TRUE(
+        std::regex_search(lines.back(), std::regex("^.+--Infrastructure-- ST_Flow init singletons::Dispatcher$")))
         << lines.back();
 
     auto* copy = engine->CreateObject("Flow")->AddComponent<Dispatcher>();
@@ -125,9 +126,9 @@ TEST_F(SpineTest, TxSingletonRegistersTheFirstAndRenamesIt) {
     EXPECT_EQ(Dispatcher::inits, 1);
 
     engine::ObjectRef<Dispatcher> firstRef(first);
-    engine->LoadScene("Stage");  // not permanent: goes with its scene, a new one registers
+    engine->LoadScene("Stage"); // not permanent: goes with its scene, a new one registers
     EXPECT_FALSE(firstRef);
-    EXPECT_EQ(Dispatcher::deinits, 2);  // the copy and the first
+    EXPECT_EQ(Dispatcher::deinits, 2); // the copy and the first
     EXPECT_NE(Dispatcher::Instance(), nullptr);
     EXPECT_EQ(Dispatcher::inits, 2);
 }
@@ -170,4 +171,4 @@ TEST_F(SpineTest, LoadableGameobjectLoadsOnceAndUsesItsTemplate) {
     EXPECT_TRUE(engine->IsPersistent(&fromTemplate->GetGameObject()));
 }
 
-}  // namespace
+} // namespace

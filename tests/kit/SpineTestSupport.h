@@ -46,4 +46,4 @@ protected:
     std::unique_ptr<engine::Engine> engine;
 };
 
-}  // namespace kittest
+} // namespace kittest

@@ -50,10 +50,10 @@ protected:
 // Declaration order, with ServicesInitializer declared last on purpose.
 std::vector<kit::ServiceEntry> Table() {
     return {TX_SERVICE(AdNetworksManager), TX_SERVICE(FirebaseRemoteConfigController), TX_SERVICE(Broken),
-            TX_SERVICE(PushController), TX_SERVICE(MainThreadDispatcher), TX_SERVICE(ServicesInitializer)};
+            TX_SERVICE(PushController),    TX_SERVICE(MainThreadDispatcher),           TX_SERVICE(ServicesInitializer)};
 }
 
-}  // namespace startup
+} // namespace startup
 
 namespace {
 
@@ -86,10 +86,12 @@ struct OrderCase {
 
 TEST_F(StartupTest, CreationOrderHonoursTheDisabledListAndPutsServicesInitializerFirst) {
     const OrderCase cases[] = {
-        {"all services", R"({"configScriptable":{}})",
+        {"all services",
+         R"({"configScriptable":{}})",
          {"ServicesInitializer", "AdNetworksManager", "FirebaseRemoteConfigController", "PushController",
           "MainThreadDispatcher"}},
-        {"PushController disabled", R"({"configScriptable":{"singletonMonolessSettings":{"controllersDisabled":["PushController"]}}})",
+        {"PushController disabled",
+         R"({"configScriptable":{"singletonMonolessSettings":{"controllersDisabled":["PushController"]}}})",
          {"ServicesInitializer", "AdNetworksManager", "FirebaseRemoteConfigController", "MainThreadDispatcher"}},
         {"names are exact and case-sensitive",
          R"({"configScriptable":{"singletonMonolessSettings":{"controllersDisabled":["pushcontroller","Push"]}}})",
@@ -105,7 +107,7 @@ TEST_F(StartupTest, CreationOrderHonoursTheDisabledListAndPutsServicesInitialize
         startup::Trace().clear();
         engine = std::make_unique<engine::Engine>();
         engine->GetResources().AddText("Configs", c.configs);
-        engine::ScopedLogSink quiet([](engine::LogLevel, std::string_view) {});  // Broken's failure
+        engine::ScopedLogSink quiet([](engine::LogLevel, std::string_view) {}); // Broken's failure
         ASSERT_TRUE(kit::AppInit::InitializeServices());
         EXPECT_EQ(Only(".SetupSingleton"), c.created);
         EXPECT_EQ(startup::PushController::Instance() != nullptr,
@@ -134,7 +136,7 @@ TEST_F(StartupTest, StartHooksRunOneFrameLaterAndHooksFollowCreationOrder) {
     const std::vector<std::string> order{"ServicesInitializer", "AdNetworksManager", "FirebaseRemoteConfigController",
                                          "PushController", "MainThreadDispatcher"};
     Frames(1);
-    EXPECT_EQ(Only(".StartService"), order);  // the failed service never starts
+    EXPECT_EQ(Only(".StartService"), order); // the failed service never starts
     EXPECT_EQ(Only(".Tick"), order);
     startup::Trace().clear();
     engine->SetPaused(true);
@@ -152,7 +154,7 @@ TEST_F(StartupTest, AThrowingServiceIsSkippedAndTheLaterOnesAreCreated) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Broken"), std::string::npos);
     EXPECT_NE(errors[0].find("no luck"), std::string::npos);
-    Frames(2);  // and its hooks are gone with it
+    Frames(2); // and its hooks are gone with it
     EXPECT_TRUE(std::find(startup::Trace().begin(), startup::Trace().end(), "Broken.StartService") ==
                 startup::Trace().end());
     EXPECT_TRUE(kit::AppInit::IsInited());
@@ -193,7 +195,7 @@ TEST_F(StartupTest, DisposeRemovesTheHooksAndTheInstance) {
     startup::Trace().clear();
     Frames(1);
     EXPECT_EQ(Only(".Tick"), (std::vector<std::string>{"ServicesInitializer", "AdNetworksManager",
-                                                        "FirebaseRemoteConfigController", "MainThreadDispatcher"}));
+                                                       "FirebaseRemoteConfigController", "MainThreadDispatcher"}));
 }
 
 TEST_F(StartupTest, TheKitsOwnServiceWithoutHooks) {
@@ -205,7 +207,7 @@ TEST_F(StartupTest, TheKitsOwnServiceWithoutHooks) {
     EXPECT_EQ(kit::AppInit::ServiceTable()[0].name, "IosCompabilityController");
 }
 
-}  // namespace
+} // namespace
 
 #include "kit/SingletonSimple.h"
 
@@ -225,4 +227,4 @@ TEST(SingletonSimple, MadeOnFirstAccessWithItsSetUpOnce) {
     EXPECT_EQ(first.setups, 1);
 }
 
-}  // namespace
+} // namespace

@@ -30,8 +30,9 @@ public:
     ScriptedServer() {
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(_mutex);
-            _seen.push_back({req.path, req.method, req.get_header_value("Authorization"), req.get_header_value("Content-Type"),
-                             req.body, req.get_header_value("User-Agent"), req.get_header_value("X-Custom")});
+            _seen.push_back({req.path, req.method, req.get_header_value("Authorization"),
+                             req.get_header_value("Content-Type"), req.body, req.get_header_value("User-Agent"),
+                             req.get_header_value("X-Custom")});
             int status = 200;
             if (auto it = _script.find(req.path); it != _script.end() && !it->second.empty()) {
                 status = it->second.front();
@@ -69,7 +70,9 @@ struct Host : engine::Component {};
 class ZeoWebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::SetNetworkReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork); }
-    void TearDown() override { engine::SetNetworkReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork); }
+    void TearDown() override {
+        engine::SetNetworkReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
 
     // Waits for the worker's completion of the attempt in flight (real I/O, so bounded rather than
     // timed), then runs one frame with no time passing so the request routine sees it.
@@ -186,15 +189,22 @@ TEST_F(ZeoWebRequestTest, BasicAuthHeadersAndPostBody) {
     // host name the credential rule knows as loopback, so it stands for any plain-http host.
     const std::string mapped = "http://[::ffff:127.0.0.1]:" + std::to_string(_server.Port()) + "/auth";
     const Case cases[] = {
-        {"explicit", [](auto r) { return r->WithAuth("user", "pa:ss"); }, _server.Url("/auth"), "Basic dXNlcjpwYTpzcw=="},
+        {"explicit", [](auto r) { return r->WithAuth("user", "pa:ss"); }, _server.Url("/auth"),
+         "Basic dXNlcjpwYTpzcw=="},
         {"built-in", [](auto r) { return r->WithAuth(); }, _server.Url("/auth"), "Basic YnVpbHQtaW46czNjcmV0"},
         {"empty password: none", [](auto r) { return r->WithAuth("user", ""); }, _server.Url("/auth"), ""},
         {"extra header replaces it",
-         [](auto r) { return r->WithAuth("user", "pw")->SetRequestHeaders({{"authorization", "Bearer t"}}); },
+         [](auto r) {
+             return r->WithAuth("user", "pw")->SetRequestHeaders({{"authorization", "Bearer t"}});
+         },
          _server.Url("/auth"), "Bearer t"},
-        {"withheld from plain http that is not a loopback name", [](auto r) { return r->WithAuth("user", "pw"); }, mapped, ""},
+        {"withheld from plain http that is not a loopback name", [](auto r) { return r->WithAuth("user", "pw"); },
+         mapped, ""},
         {"extra Authorization withheld there too",
-         [](auto r) { return r->SetRequestHeaders({{"Authorization", "Bearer t"}}); }, mapped, ""},
+         [](auto r) {
+             return r->SetRequestHeaders({{"Authorization", "Bearer t"}});
+         },
+         mapped, ""},
     };
     for (const auto& c : cases) {
         Outcome out;
@@ -349,7 +359,9 @@ TEST_F(ZeoWebRequestTest, BlockingHelpersAndSaveLinkToFile) {
 TEST(FileDownloader, WritesInsideTheDataFolderAndReportsOnItsThread) {
     nettest::LoopbackHttpServer server;
     const std::string payload(200000, 'x');
-    server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) { res.set_content(payload, "application/octet-stream"); });
+    server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(payload, "application/octet-stream");
+    });
     server.Start();
 
     FileDownloader downloader;
@@ -370,7 +382,8 @@ TEST(FileDownloader, WritesInsideTheDataFolderAndReportsOnItsThread) {
     EXPECT_EQ(std::filesystem::file_size(engine::Paths::DataDir() / "dl" / "big.bin"), payload.size());
 
     std::string refusal;
-    downloader.DownloadFile(server.Url("/big"), "../escape.bin", nullptr, [&](const DownloadCompletedData& d) { refusal = d.error; });
+    downloader.DownloadFile(server.Url("/big"), "../escape.bin", nullptr,
+                            [&](const DownloadCompletedData& d) { refusal = d.error; });
     EXPECT_TRUE(downloader.DownloadCompleted());
     EXPECT_FALSE(refusal.empty());
     EXPECT_FALSE(std::filesystem::exists(engine::Paths::DataDir().parent_path() / "escape.bin"));

@@ -12,4 +12,4 @@ std::string_view BuiltinDeckString(int drawCount, int index) {
     return game::CData::Deck(drawCount == 1, index);
 }
 
-}  // namespace dealgen
+} // namespace dealgen

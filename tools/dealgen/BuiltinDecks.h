@@ -10,4 +10,4 @@ inline constexpr int kBuiltinDealsPerMode = 3;
 // anything else.
 std::string_view BuiltinDeckString(int drawCount, int index);
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -34,4 +34,4 @@ Deal WithStandardFaces(Deal deal) {
     return deal;
 }
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -10,14 +10,24 @@ namespace dealgen {
 
 // Card ids follow the game: id = rank + 13 * suit, rank 1 (Ace) to 13 (King), suit 0 Diamonds,
 // 1 Hearts, 2 Clubs, 3 Spades; suits 0 and 1 are red.
-inline constexpr int CardRank(int id) { return (id - 1) % 13 + 1; }
-inline constexpr int CardSuit(int id) { return (id - 1) / 13; }
-inline constexpr bool CardIsRed(int id) { return CardSuit(id) <= 1; }
-inline constexpr int CardId(int rank, int suit) { return rank + 13 * suit; }
+inline constexpr int CardRank(int id) {
+    return (id - 1) % 13 + 1;
+}
+inline constexpr int CardSuit(int id) {
+    return (id - 1) / 13;
+}
+inline constexpr bool CardIsRed(int id) {
+    return CardSuit(id) <= 1;
+}
+inline constexpr int CardId(int rank, int suit) {
+    return rank + 13 * suit;
+}
 
 // Base ids of the empty piles.
 inline constexpr int kStockBase = -100;
-inline constexpr int TableauBase(int pile) { return -105 - pile; }  // pile 0..6
+inline constexpr int TableauBase(int pile) {
+    return -105 - pile;
+} // pile 0..6
 // The foundation base that accepts a suit: -102 Diamonds, -101 Hearts, -103 Clubs, -104 Spades.
 inline constexpr int FoundationBase(int suit) {
     constexpr int bases[4] = {-102, -101, -103, -104};
@@ -48,4 +58,4 @@ std::optional<Deal> ParseDeckString(std::string_view text);
 // The deal with only the pile tops marked open (how written decks mark them).
 Deal WithStandardFaces(Deal deal);
 
-}  // namespace dealgen
+} // namespace dealgen

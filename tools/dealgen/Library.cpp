@@ -78,7 +78,7 @@ Outcome SolveOne(Solver& solver, const Deal& deal, int drawCount, int maxRecycle
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStats* stats,
                                       const std::function<void(int)>& progress) {
@@ -91,9 +91,11 @@ std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStat
         std::vector<Outcome> outcomes(batch);
         std::atomic<uint64_t> cursor{0};
         auto work = [&] {
-            Solver solver(SolverOptions{options.drawCount, options.maxRecycles, options.nodeLimit, 0, options.shortenNodes});
+            Solver solver(
+                SolverOptions{options.drawCount, options.maxRecycles, options.nodeLimit, 0, options.shortenNodes});
             for (uint64_t k; (k = cursor.fetch_add(1)) < batch;)
-                outcomes[k] = SolveOne(solver, ShuffledDeal(options.seed, nextIndex + k), options.drawCount, options.maxRecycles);
+                outcomes[k] =
+                    SolveOne(solver, ShuffledDeal(options.seed, nextIndex + k), options.drawCount, options.maxRecycles);
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
@@ -147,4 +149,4 @@ std::vector<DealPair> ReadLibraryText(const std::string& text) {
     return pairs;
 }
 
-}  // namespace dealgen
+} // namespace dealgen

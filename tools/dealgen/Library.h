@@ -65,4 +65,4 @@ std::string WriteLibraryText(const std::vector<DealPair>& pairs);
 // when it is there).
 std::vector<DealPair> ReadLibraryText(const std::string& text);
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -29,13 +29,20 @@ public:
             return "turn step not followed by the uncovering move";
         }
         switch (step.action) {
-            case StepCode::Nothing: return {};
-            case StepCode::Move: return PlayMove(step.idFrom, step.idTo);
-            case StepCode::TurnCard: return PlayTurn(step.idFrom);
-            case StepCode::ShiftDeckOnece: return PlayDraw(1);
-            case StepCode::ShiftDeckTwice: return PlayDraw(2);
-            case StepCode::ShiftDeckThird: return PlayDraw(3);
-            case StepCode::ReverseDeck: return PlayRecycle();
+        case StepCode::Nothing:
+            return {};
+        case StepCode::Move:
+            return PlayMove(step.idFrom, step.idTo);
+        case StepCode::TurnCard:
+            return PlayTurn(step.idFrom);
+        case StepCode::ShiftDeckOnece:
+            return PlayDraw(1);
+        case StepCode::ShiftDeckTwice:
+            return PlayDraw(2);
+        case StepCode::ShiftDeckThird:
+            return PlayDraw(3);
+        case StepCode::ReverseDeck:
+            return PlayRecycle();
         }
         return "unknown step code";
     }
@@ -95,7 +102,8 @@ private:
     }
 
     std::string PlayMove(int from, int to) {
-        if (_pendingTurnFor != 0 && _pendingTurnFor != from) return "move after a turn does not uncover the turned card";
+        if (_pendingTurnFor != 0 && _pendingTurnFor != from)
+            return "move after a turn does not uncover the turned card";
         _pendingTurnFor = 0;
         if (from < 1 || from > 52) return "move of a non-card";
         // Find the source.
@@ -153,13 +161,13 @@ private:
     }
 
     int _drawCount;
-    std::vector<Card> _deck;  // stock (face down, front first), then waste (bottom to top)
+    std::vector<Card> _deck; // stock (face down, front first), then waste (bottom to top)
     std::vector<Card> _tableau[7];
-    std::vector<Card> _foundation[4];  // by base -101, -102, -103, -104
+    std::vector<Card> _foundation[4]; // by base -101, -102, -103, -104
     int _pendingTurnFor = 0;
 };
 
-}  // namespace
+} // namespace
 
 ReplayReport ReplaySolution(const Deal& deal, const std::vector<Step>& steps, int drawCount) {
     ReplayReport report;
@@ -182,4 +190,4 @@ ReplayReport ReplaySolution(const Deal& deal, const std::vector<Step>& steps, in
     return report;
 }
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -16,7 +16,7 @@ namespace dealgen {
 // it.
 struct ReplayReport {
     bool won = false;
-    int failedStep = -1;  // index of the first bad step, -1 when every step was legal
+    int failedStep = -1; // index of the first bad step, -1 when every step was legal
     std::string error;
     int turns = 0;
     int recycles = 0;
@@ -24,4 +24,4 @@ struct ReplayReport {
 
 ReplayReport ReplaySolution(const Deal& deal, const std::vector<Step>& steps, int drawCount);
 
-}  // namespace dealgen
+} // namespace dealgen

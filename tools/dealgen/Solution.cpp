@@ -18,16 +18,25 @@ StepCounts CountSteps(const std::vector<Step>& steps) {
     StepCounts counts;
     for (const Step& step : steps) {
         switch (step.action) {
-            case StepCode::Move: ++counts.moves; break;
-            case StepCode::TurnCard: ++counts.turns; break;
-            case StepCode::ShiftDeckOnece:
-            case StepCode::ShiftDeckTwice:
-            case StepCode::ShiftDeckThird: ++counts.draws; break;
-            case StepCode::ReverseDeck: ++counts.recycles; break;
-            default: break;
+        case StepCode::Move:
+            ++counts.moves;
+            break;
+        case StepCode::TurnCard:
+            ++counts.turns;
+            break;
+        case StepCode::ShiftDeckOnece:
+        case StepCode::ShiftDeckTwice:
+        case StepCode::ShiftDeckThird:
+            ++counts.draws;
+            break;
+        case StepCode::ReverseDeck:
+            ++counts.recycles;
+            break;
+        default:
+            break;
         }
     }
     return counts;
 }
 
-}  // namespace dealgen
+} // namespace dealgen

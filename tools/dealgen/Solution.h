@@ -22,9 +22,9 @@ std::optional<std::vector<Step>> ParseSolutionString(std::string_view text);
 struct StepCounts {
     int moves = 0;
     int turns = 0;
-    int draws = 0;  // steps with code 3, 4 or 5
+    int draws = 0; // steps with code 3, 4 or 5
     int recycles = 0;
 };
 StepCounts CountSteps(const std::vector<Step>& steps);
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -9,16 +9,22 @@ namespace dealgen {
 namespace {
 
 // Cards inside the solver are 0..51: id - 1, so suit = c / 13 and rank = c % 13 (0 is the Ace).
-inline int SuitOf(int c) { return c / 13; }
-inline int RankOf(int c) { return c % 13; }
-inline bool RedOf(int c) { return c < 26; }
+inline int SuitOf(int c) {
+    return c / 13;
+}
+inline int RankOf(int c) {
+    return c % 13;
+}
+inline bool RedOf(int c) {
+    return c < 26;
+}
 
-constexpr int kMaxPile = 20;  // six face-down cards and a run of thirteen fit
+constexpr int kMaxPile = 20; // six face-down cards and a run of thirteen fit
 constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kRestartUnitNodes = 5'000;
 constexpr int kRestartNoise = 50;
-constexpr size_t kMaxPath = 1500;  // applied moves, automatic ones included
+constexpr size_t kMaxPath = 1500; // applied moves, automatic ones included
 
 // The i-th term (from 1) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ...
 uint64_t Luby(uint64_t i) {
@@ -53,13 +59,19 @@ struct Zobrist {
 };
 const Zobrist kZobrist;
 
-enum Kind : uint8_t { kTabFound, kTabTab, kTalonFound, kTalonTab, kFoundTab };
+enum Kind : uint8_t {
+    kTabFound,
+    kTabTab,
+    kTalonFound,
+    kTalonTab,
+    kFoundTab
+};
 
 struct Move {
     uint8_t kind;
-    uint8_t from;   // pile, talon position or suit
-    uint8_t to;     // pile (tableau destinations)
-    uint8_t index;  // run start of a tableau move; 1 when a talon move recycles
+    uint8_t from;  // pile, talon position or suit
+    uint8_t to;    // pile (tableau destinations)
+    uint8_t index; // run start of a tableau move; 1 when a talon move recycles
     int16_t prio;
 };
 
@@ -101,7 +113,8 @@ public:
 
     // True when the position is new, unknown, or now reached with fewer recycles.
     bool Visit(uint64_t key, unsigned recycles, unsigned cost = 0) {
-        uint64_t entry = Tag(key) | std::min<uint64_t>(recycles, kUnknown - 1) | (std::min<uint64_t>(cost, kMaxCost) << 3);
+        uint64_t entry =
+            Tag(key) | std::min<uint64_t>(recycles, kUnknown - 1) | (std::min<uint64_t>(cost, kMaxCost) << 3);
         size_t i = Find(key);
         uint64_t slot = _slots[i];
         if (slot == 0) {
@@ -159,7 +172,7 @@ struct Pile {
     uint8_t down;
 };
 
-}  // namespace
+} // namespace
 
 struct Solver::Impl {
     SolverOptions options;
@@ -169,7 +182,7 @@ struct Solver::Impl {
     int foundTotal;
     uint8_t talon[24];
     uint8_t tlen;
-    uint8_t w;  // cards of the talon already turned: talon[0..w) is the waste, talon[w-1] its top
+    uint8_t w; // cards of the talon already turned: talon[0..w) is the waste, talon[w-1] its top
     uint8_t recycles;
     uint64_t pileHash[7];
     uint64_t talonHash;
@@ -177,15 +190,15 @@ struct Solver::Impl {
     std::vector<Applied> path;
     VisitedTable visited;
     uint64_t nodes = 0;
-    bool aborted = false;   // the current attempt stopped
-    bool stopAll = false;   // the whole budget is spent
-    bool depthCut = false;  // some path was cut for its length
-    int pathCost = 0;       // solution steps of the moves applied
-    bool shortening = false;  // looking for a win in fewer steps than bestSteps
+    bool aborted = false;    // the current attempt stopped
+    bool stopAll = false;    // the whole budget is spent
+    bool depthCut = false;   // some path was cut for its length
+    int pathCost = 0;        // solution steps of the moves applied
+    bool shortening = false; // looking for a win in fewer steps than bestSteps
     std::vector<Step> bestSteps;
     uint64_t attemptStart = 0;
-    uint64_t attemptLimit = 0;  // 0: the attempt may use the whole budget
-    int noise = 0;              // random spread added to move priorities (restarts only)
+    uint64_t attemptLimit = 0; // 0: the attempt may use the whole budget
+    int noise = 0;             // random spread added to move priorities (restarts only)
     uint64_t noiseState = 0;
     std::chrono::steady_clock::time_point deadline;
     bool hasDeadline = false;
@@ -222,7 +235,7 @@ struct Solver::Impl {
 
     uint64_t Key() const {
         uint64_t key = 0;
-        for (int p = 0; p < 7; ++p) key += pileHash[p];  // piles are interchangeable for the search
+        for (int p = 0; p < 7; ++p) key += pileHash[p]; // piles are interchangeable for the search
         // Drawing one card at a time with any number of recycles reaches every talon card from
         // anywhere, so where the waste stands then changes nothing but the number of draws.
         if (options.drawCount == 1 && options.maxRecycles < 0) return key ^ talonHash;
@@ -284,58 +297,61 @@ struct Solver::Impl {
 
     void Apply(const Move& m, bool isAuto) {
         Applied a{m, 0, false, isAuto, w, tlen, recycles, -1, kNone, 1};
-        if (m.kind == kTalonFound || m.kind == kTalonTab) a.cost = static_cast<uint16_t>(1 + TalonSteps(m.from, m.index != 0));
+        if (m.kind == kTalonFound || m.kind == kTalonTab)
+            a.cost = static_cast<uint16_t>(1 + TalonSteps(m.from, m.index != 0));
         switch (m.kind) {
-            case kTabFound: {
-                uint8_t c = PopCard(m.from);
-                a.card = c;
+        case kTabFound: {
+            uint8_t c = PopCard(m.from);
+            a.card = c;
+            a.destCard = found[SuitOf(c)] == 0 ? int8_t{-1} : static_cast<int8_t>(c - 1);
+            ToFoundation(c);
+            a.flipped = FlipIfNeeded(m.from, a);
+            break;
+        }
+        case kTabTab: {
+            Pile& src = piles[m.from];
+            a.card = src.cards[m.index];
+            a.destCard = TopOrBase(m.to);
+            for (int k = m.index; k < src.len; ++k) {
+                pileHash[m.from] ^= kZobrist.pile[k][src.cards[k]];
+                PushCard(m.to, src.cards[k]);
+            }
+            src.len = m.index;
+            a.flipped = FlipIfNeeded(m.from, a);
+            break;
+        }
+        case kTalonFound:
+        case kTalonTab: {
+            uint8_t c = TalonRemove(m.from);
+            a.card = c;
+            w = m.from;
+            if (m.index) ++recycles;
+            if (m.kind == kTalonFound) {
                 a.destCard = found[SuitOf(c)] == 0 ? int8_t{-1} : static_cast<int8_t>(c - 1);
                 ToFoundation(c);
-                a.flipped = FlipIfNeeded(m.from, a);
-                break;
-            }
-            case kTabTab: {
-                Pile& src = piles[m.from];
-                a.card = src.cards[m.index];
+            } else {
                 a.destCard = TopOrBase(m.to);
-                for (int k = m.index; k < src.len; ++k) {
-                    pileHash[m.from] ^= kZobrist.pile[k][src.cards[k]];
-                    PushCard(m.to, src.cards[k]);
-                }
-                src.len = m.index;
-                a.flipped = FlipIfNeeded(m.from, a);
-                break;
-            }
-            case kTalonFound:
-            case kTalonTab: {
-                uint8_t c = TalonRemove(m.from);
-                a.card = c;
-                w = m.from;
-                if (m.index) ++recycles;
-                if (m.kind == kTalonFound) {
-                    a.destCard = found[SuitOf(c)] == 0 ? int8_t{-1} : static_cast<int8_t>(c - 1);
-                    ToFoundation(c);
-                } else {
-                    a.destCard = TopOrBase(m.to);
-                    PushCard(m.to, c);
-                }
-                break;
-            }
-            case kFoundTab: {
-                uint8_t c = static_cast<uint8_t>(m.from * 13 + found[m.from] - 1);
-                a.card = c;
-                a.destCard = TopOrBase(m.to);
-                FromFoundation(c);
                 PushCard(m.to, c);
-                break;
             }
+            break;
+        }
+        case kFoundTab: {
+            uint8_t c = static_cast<uint8_t>(m.from * 13 + found[m.from] - 1);
+            a.card = c;
+            a.destCard = TopOrBase(m.to);
+            FromFoundation(c);
+            PushCard(m.to, c);
+            break;
+        }
         }
         if (a.flipped) ++a.cost;
         pathCost += a.cost;
         path.push_back(a);
     }
 
-    int DrawsBetween(int from, int to) const { return to > from ? (to - from + options.drawCount - 1) / options.drawCount : 0; }
+    int DrawsBetween(int from, int to) const {
+        return to > from ? (to - from + options.drawCount - 1) / options.drawCount : 0;
+    }
 
     // Draw and recycle steps that bring talon position pos to the waste top.
     int TalonSteps(int pos, bool recycled) const {
@@ -357,38 +373,38 @@ struct Solver::Impl {
         pathCost -= a.cost;
         const Move& m = a.move;
         switch (m.kind) {
-            case kTabFound:
-                if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
+        case kTabFound:
+            if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
+            FromFoundation(a.card);
+            PushCard(m.from, a.card);
+            break;
+        case kTabTab: {
+            if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
+            Pile& dst = piles[m.to];
+            int count = 0;
+            while (dst.cards[dst.len - 1 - count] != a.card) ++count;
+            ++count;
+            int start = dst.len - count;
+            for (int k = start; k < dst.len; ++k) PushCard(m.from, dst.cards[k]);
+            for (int k = dst.len - 1; k >= start; --k) pileHash[m.to] ^= kZobrist.pile[k][dst.cards[k]];
+            dst.len = static_cast<uint8_t>(start);
+            break;
+        }
+        case kTalonFound:
+        case kTalonTab:
+            if (m.kind == kTalonFound) {
                 FromFoundation(a.card);
-                PushCard(m.from, a.card);
-                break;
-            case kTabTab: {
-                if (a.flipped) SetDown(m.from, static_cast<uint8_t>(piles[m.from].down + 1));
-                Pile& dst = piles[m.to];
-                int count = 0;
-                while (dst.cards[dst.len - 1 - count] != a.card) ++count;
-                ++count;
-                int start = dst.len - count;
-                for (int k = start; k < dst.len; ++k) PushCard(m.from, dst.cards[k]);
-                for (int k = dst.len - 1; k >= start; --k) pileHash[m.to] ^= kZobrist.pile[k][dst.cards[k]];
-                dst.len = static_cast<uint8_t>(start);
-                break;
-            }
-            case kTalonFound:
-            case kTalonTab:
-                if (m.kind == kTalonFound) {
-                    FromFoundation(a.card);
-                } else {
-                    PopCard(m.to);
-                }
-                TalonInsert(m.from, a.card);
-                w = a.prevW;
-                recycles = a.prevRecycles;
-                break;
-            case kFoundTab:
+            } else {
                 PopCard(m.to);
-                ToFoundation(a.card);
-                break;
+            }
+            TalonInsert(m.from, a.card);
+            w = a.prevW;
+            recycles = a.prevRecycles;
+            break;
+        case kFoundTab:
+            PopCard(m.to);
+            ToFoundation(a.card);
+            break;
         }
     }
 
@@ -477,7 +493,7 @@ struct Solver::Impl {
                     progress = true;
                 }
             }
-            if (!progress) {  // cannot happen (see above); searching on is the safe answer
+            if (!progress) { // cannot happen (see above); searching on is the safe answer
                 UndoTo(mark);
                 return false;
             }
@@ -500,7 +516,8 @@ struct Solver::Impl {
             int c = talon[pos];
             int16_t base = static_cast<int16_t>(-cost - (recycled ? 12 : 0));
             uint8_t rec = recycled ? 1 : 0;
-            if (Playable(c)) moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
+            if (Playable(c))
+                moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
             if (RankOf(c) == 12) {
                 if (firstEmpty >= 0)
                     moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(firstEmpty), rec,
@@ -561,13 +578,15 @@ struct Solver::Impl {
                 if (RedOf(c) == RedOf(target)) continue;
                 if (j == src.down) {
                     if (src.down > 0) {
-                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j),
-                                          static_cast<int16_t>(90 + src.down)};
+                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
+                                          static_cast<uint8_t>(j), static_cast<int16_t>(90 + src.down)};
                     } else if (RankOf(c) != 12) {
-                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 45};
+                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
+                                          static_cast<uint8_t>(j), 45};
                     }
                 } else if (Playable(src.cards[j - 1])) {
-                    moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
+                    moves[n++] =
+                        Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
                 }
             }
         }
@@ -583,7 +602,8 @@ struct Solver::Impl {
 
         if (noise > 0)
             for (int i = 0; i < n; ++i)
-                moves[i].prio = static_cast<int16_t>(moves[i].prio + static_cast<int>(SplitMix(noiseState) % static_cast<uint64_t>(noise)));
+                moves[i].prio = static_cast<int16_t>(
+                    moves[i].prio + static_cast<int>(SplitMix(noiseState) % static_cast<uint64_t>(noise)));
 
         // Highest priority first; insertion sort keeps equal moves in generation order.
         for (int i = 1; i < n; ++i) {
@@ -630,7 +650,8 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
-        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles, shortening ? static_cast<unsigned>(pathCost) : 0u)) {
+        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles,
+                           shortening ? static_cast<unsigned>(pathCost) : 0u)) {
             UndoTo(mark);
             return false;
         }
@@ -663,7 +684,9 @@ struct Solver::Impl {
         // Turns cards from position `from` until position `to` - 1 is the waste top.
         while (from < to) {
             int k = std::min(options.drawCount, length - from);
-            StepCode code = k == 3 ? StepCode::ShiftDeckThird : k == 2 ? StepCode::ShiftDeckTwice : StepCode::ShiftDeckOnece;
+            StepCode code = k == 3   ? StepCode::ShiftDeckThird
+                            : k == 2 ? StepCode::ShiftDeckTwice
+                                     : StepCode::ShiftDeckOnece;
             steps.push_back(Step{code, -1, -1});
             from += k;
         }
@@ -766,7 +789,8 @@ SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycle
         SolverOptions attempt = options;
         attempt.maxRecycles = recycles;
         // Fewer recycles rarely need long searches; the last attempt gets the full budget.
-        if (recycles < maxRecycles && options.nodeLimit != 0) attempt.nodeLimit = std::max<uint64_t>(options.nodeLimit / 4, 1);
+        if (recycles < maxRecycles && options.nodeLimit != 0)
+            attempt.nodeLimit = std::max<uint64_t>(options.nodeLimit / 4, 1);
         solver.SetOptions(attempt);
         SolveResult result = solver.Solve(deal);
         total.nodes += result.nodes;
@@ -794,4 +818,4 @@ SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nod
     return second;
 }
 
-}  // namespace dealgen
+} // namespace dealgen

@@ -20,13 +20,13 @@ struct SolverOptions {
 
 enum class SolveStatus {
     Solved,
-    Unsolvable,  // the whole search space was exhausted
+    Unsolvable, // the whole search space was exhausted
     OutOfBudget,
 };
 
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
-    std::vector<Step> steps;  // in the game's step convention, when solved
+    std::vector<Step> steps; // in the game's step convention, when solved
     uint64_t nodes = 0;
     double seconds = 0;
     int recycles = 0;
@@ -63,4 +63,4 @@ SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycle
 SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nodeLimit, int preferredRecycles = 2,
                                    uint64_t shortenNodes = 0);
 
-}  // namespace dealgen
+} // namespace dealgen

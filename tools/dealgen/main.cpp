@@ -43,8 +43,10 @@ int CheckPairs(const std::vector<dealgen::DealPair>& pairs, int drawCount) {
             error = "does not parse";
         } else {
             auto report = dealgen::ReplaySolution(*deal, *steps, drawCount);
-            if (!report.won) error = report.error.empty() ? "does not win" : report.error;
-            else if (report.turns != 21) error = "does not hold 21 turn steps";
+            if (!report.won)
+                error = report.error.empty() ? "does not win" : report.error;
+            else if (report.turns != 21)
+                error = "does not hold 21 turn steps";
         }
         if (!error.empty()) {
             ++bad;
@@ -54,7 +56,7 @@ int CheckPairs(const std::vector<dealgen::DealPair>& pairs, int drawCount) {
     return bad;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Klondike solver and deal-library generator"};
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
     auto* builtin = app.add_subcommand("builtin", "solve the six built-in first-game deals");
     builtin->add_option("--nodes", nodes, "search nodes per deal and attempt");
     builtin->add_option("--shorten-nodes", shortenNodes, "search nodes per deal spent on a shorter win");
-    builtin->add_option("--out", outPath, "text to write (library format, draw one 0..2 then draw three 0..2)")->required();
+    builtin->add_option("--out", outPath, "text to write (library format, draw one 0..2 then draw three 0..2)")
+        ->required();
 
     auto* solve = app.add_subcommand("solve", "solve one deck string and print the solution string");
     solve->add_option("--draw", drawCount, "cards per draw (1 or 3)")->check(CLI::IsMember({1, 3}));
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
     check->add_option("--draw", drawCount, "cards per draw (1 or 3)")->check(CLI::IsMember({1, 3}));
     check->add_option("--in", inPath, "library text")->required();
     bool builtinFile = false;
-    check->add_flag("--builtin", builtinFile, "the text holds the six built-in pairs (three draw one, then three draw three)");
+    check->add_flag("--builtin", builtinFile,
+                    "the text holds the six built-in pairs (three draw one, then three draw three)");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -109,9 +113,8 @@ int main(int argc, char** argv) {
         options.shortenNodes = shortenNodes;
         options.threads = threads;
         dealgen::LibraryStats stats;
-        auto result = dealgen::GenerateLibrary(options, &stats, [&](int done) {
-            std::fprintf(stderr, "\r%d / %d", done, pairs);
-        });
+        auto result = dealgen::GenerateLibrary(options, &stats,
+                                               [&](int done) { std::fprintf(stderr, "\r%d / %d", done, pairs); });
         std::fprintf(stderr, "\n%d pairs from %llu deals, %llu nodes\n", pairs,
                      static_cast<unsigned long long>(stats.dealsTried), static_cast<unsigned long long>(stats.nodes));
         if (!WriteFile(outPath, dealgen::WriteLibraryText(result))) {

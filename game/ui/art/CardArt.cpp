@@ -42,18 +42,27 @@ float Grain(int x, int y, int seed) {
 std::vector<Vector2> PipPlaces(int count) {
     const float L = 0.32f, M = 0.5f, R = 0.68f;
     switch (count) {
-    case 2: return {{M, 0.2f}, {M, 0.8f}};
-    case 3: return {{M, 0.2f}, {M, 0.5f}, {M, 0.8f}};
-    case 4: return {{L, 0.2f}, {R, 0.2f}, {L, 0.8f}, {R, 0.8f}};
-    case 5: return {{L, 0.2f}, {R, 0.2f}, {M, 0.5f}, {L, 0.8f}, {R, 0.8f}};
-    case 6: return {{L, 0.2f}, {R, 0.2f}, {L, 0.5f}, {R, 0.5f}, {L, 0.8f}, {R, 0.8f}};
-    case 7: return {{L, 0.2f}, {R, 0.2f}, {M, 0.35f}, {L, 0.5f}, {R, 0.5f}, {L, 0.8f}, {R, 0.8f}};
-    case 8: return {{L, 0.2f}, {R, 0.2f}, {M, 0.35f}, {L, 0.5f}, {R, 0.5f}, {M, 0.65f}, {L, 0.8f}, {R, 0.8f}};
+    case 2:
+        return {{M, 0.2f}, {M, 0.8f}};
+    case 3:
+        return {{M, 0.2f}, {M, 0.5f}, {M, 0.8f}};
+    case 4:
+        return {{L, 0.2f}, {R, 0.2f}, {L, 0.8f}, {R, 0.8f}};
+    case 5:
+        return {{L, 0.2f}, {R, 0.2f}, {M, 0.5f}, {L, 0.8f}, {R, 0.8f}};
+    case 6:
+        return {{L, 0.2f}, {R, 0.2f}, {L, 0.5f}, {R, 0.5f}, {L, 0.8f}, {R, 0.8f}};
+    case 7:
+        return {{L, 0.2f}, {R, 0.2f}, {M, 0.35f}, {L, 0.5f}, {R, 0.5f}, {L, 0.8f}, {R, 0.8f}};
+    case 8:
+        return {{L, 0.2f}, {R, 0.2f}, {M, 0.35f}, {L, 0.5f}, {R, 0.5f}, {M, 0.65f}, {L, 0.8f}, {R, 0.8f}};
     case 9:
         return {{L, 0.2f}, {R, 0.2f}, {L, 0.4f}, {R, 0.4f}, {M, 0.5f}, {L, 0.6f}, {R, 0.6f}, {L, 0.8f}, {R, 0.8f}};
     case 10:
-        return {{L, 0.2f}, {R, 0.2f}, {M, 0.3f}, {L, 0.4f}, {R, 0.4f}, {L, 0.6f}, {R, 0.6f}, {M, 0.7f}, {L, 0.8f}, {R, 0.8f}};
-    default: return {{M, 0.5f}};
+        return {{L, 0.2f}, {R, 0.2f}, {M, 0.3f}, {L, 0.4f}, {R, 0.4f},
+                {L, 0.6f}, {R, 0.6f}, {M, 0.7f}, {L, 0.8f}, {R, 0.8f}};
+    default:
+        return {{M, 0.5f}};
     }
 }
 
@@ -61,11 +70,16 @@ std::vector<Vector2> PipPlaces(int count) {
 
 std::string CardArtPainter::RankText(int rank) {
     switch (rank) {
-    case 0: return "A";
-    case 10: return "J";
-    case 11: return "Q";
-    case 12: return "K";
-    default: return std::to_string(rank + 1);
+    case 0:
+        return "A";
+    case 10:
+        return "J";
+    case 11:
+        return "Q";
+    case 12:
+        return "K";
+    default:
+        return std::to_string(rank + 1);
     }
 }
 
@@ -118,12 +132,21 @@ SurfacePtr CardArtPainter::Court(int index) const {
         p.Fill(Polygon({{mid - 24, top + 40}, {mid + 24, top + 40}, {mid + 18, top + 24}, {mid - 18, top + 24}}), line);
         p.Fill(Polygon({{mid + 18, top + 26}, {mid + 38, top}, {mid + 24, top + 28}}), shade);
     } else if (index == 1) {
-        p.Fill(Polygon({{mid - 22, top + 38}, {mid + 22, top + 38}, {mid + 16, top + 22}, {mid, top + 30}, {mid - 16, top + 22}}),
+        p.Fill(Polygon({{mid - 22, top + 38},
+                        {mid + 22, top + 38},
+                        {mid + 16, top + 22},
+                        {mid, top + 30},
+                        {mid - 16, top + 22}}),
                line);
         for (float x : {mid - 16, mid, mid + 16}) p.Fill(Circle(x, top + 20, 5), line);
     } else {
-        p.Fill(Polygon({{mid - 26, top + 40}, {mid + 26, top + 40}, {mid + 30, top + 8}, {mid + 14, top + 24}, {mid, top + 2},
-                        {mid - 14, top + 24}, {mid - 30, top + 8}}),
+        p.Fill(Polygon({{mid - 26, top + 40},
+                        {mid + 26, top + 40},
+                        {mid + 30, top + 8},
+                        {mid + 14, top + 24},
+                        {mid, top + 2},
+                        {mid - 14, top + 24},
+                        {mid - 30, top + 8}}),
                line);
     }
     return s;
@@ -170,7 +193,8 @@ SurfacePtr CardArtPainter::Back(int style) const {
     SurfacePtr s = engine::CreateSurface(kCardWidth, kCardHeight);
     Painter p(*s);
     const float w = kCardWidth, h = kCardHeight;
-    const Color colors[kBackStyles] = {Color(0.10f, 0.25f, 0.65f), Color(0.70f, 0.10f, 0.12f), Color(0.08f, 0.45f, 0.25f)};
+    const Color colors[kBackStyles] = {Color(0.10f, 0.25f, 0.65f), Color(0.70f, 0.10f, 0.12f),
+                                       Color(0.08f, 0.45f, 0.25f)};
     const Color base = colors[((style % kBackStyles) + kBackStyles) % kBackStyles];
     const Color light(std::min(1.0f, base.r + 0.25f), std::min(1.0f, base.g + 0.25f), std::min(1.0f, base.b + 0.25f));
     p.Fill(RoundedRect(Rect(0, 0, w, h), 14), Color(0.55f, 0.55f, 0.58f));
@@ -179,26 +203,30 @@ SurfacePtr CardArtPainter::Back(int style) const {
     p.Fill(RoundedRect(inner, 8), base);
     auto insideInner = RoundedRect(inner, 8).inside;
     if (style % kBackStyles == 0) { // lattice
-        p.Fill({inner, [=](float x, float y) {
+        p.Fill({inner,
+                [=](float x, float y) {
                     float a = std::fmod(x + y, 20.0f), b = std::fmod(x - y + 1000.0f, 20.0f);
                     return insideInner(x, y) && (a < 2.5f || b < 2.5f);
                 }},
                light);
     } else if (style % kBackStyles == 1) { // rows of diamonds
-        p.Fill({inner, [=](float x, float y) {
+        p.Fill({inner,
+                [=](float x, float y) {
                     float u = std::fmod(x - inner.x, 24.0f) - 12.0f, v = std::fmod(y - inner.y, 30.0f) - 15.0f;
                     return insideInner(x, y) && std::fabs(u) / 9.0f + std::fabs(v) / 12.0f <= 1.0f;
                 }},
                light);
     } else { // rings
-        p.Fill({inner, [=](float x, float y) {
+        p.Fill({inner,
+                [=](float x, float y) {
                     float dx = x - w / 2, dy = y - h / 2;
                     float r = std::fmod(std::sqrt(dx * dx + dy * dy), 16.0f);
                     return insideInner(x, y) && r < 4.0f;
                 }},
                light);
     }
-    p.Fill(Subtract(RoundedRect(inner, 8), RoundedRect(Rect(inner.x + 4, inner.y + 4, inner.width - 8, inner.height - 8), 6)),
+    p.Fill(Subtract(RoundedRect(inner, 8),
+                    RoundedRect(Rect(inner.x + 4, inner.y + 4, inner.width - 8, inner.height - 8), 6)),
            Color::White().WithAlpha(0.8f));
     return s;
 }
@@ -207,7 +235,8 @@ SurfacePtr CardArtPainter::Background(int style, bool portrait) const {
     // Small and smooth: the renderer stretches it over the screen.
     const int w = portrait ? 270 : 480, h = portrait ? 480 : 270;
     SurfacePtr s = engine::CreateSurface(w, h);
-    const Color colors[kBackgroundStyles] = {Color(0.05f, 0.42f, 0.18f), Color(0.06f, 0.22f, 0.45f), Color(0.38f, 0.07f, 0.12f)};
+    const Color colors[kBackgroundStyles] = {Color(0.05f, 0.42f, 0.18f), Color(0.06f, 0.22f, 0.45f),
+                                             Color(0.38f, 0.07f, 0.12f)};
     const Color base = colors[((style % kBackgroundStyles) + kBackgroundStyles) % kBackgroundStyles];
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -224,8 +253,8 @@ SurfacePtr CardArtPainter::Medal(int type) const {
     const int size = 96;
     SurfacePtr s = engine::CreateSurface(size, size);
     Painter p(*s);
-    const Color metals[kMedals] = {Color(0.6f, 0.6f, 0.6f, 0.5f), Color(0.72f, 0.45f, 0.20f), Color(0.78f, 0.80f, 0.84f),
-                                   Color(0.95f, 0.76f, 0.15f)};
+    const Color metals[kMedals] = {Color(0.6f, 0.6f, 0.6f, 0.5f), Color(0.72f, 0.45f, 0.20f),
+                                   Color(0.78f, 0.80f, 0.84f), Color(0.95f, 0.76f, 0.15f)};
     const Color metal = metals[std::clamp(type, 0, kMedals - 1)];
     if (type <= 0) { // no medal yet: an empty ring
         p.Fill(Subtract(Circle(48, 52, 38), Circle(48, 52, 32)), metal);
@@ -261,10 +290,13 @@ ArtSet CardArtPainter::PaintAll(engine::TextureStore& store) const {
         face.colorBlack = SuitColor(style, 3);
         face.useImageTextNumber = style == 1;
         face.blankCard = add(prefix + "blank", Copy(blank));
-        for (int suit = 0; suit < 4; ++suit) face.suitLarge[std::size_t(suit)] = add(prefix + "suit" + std::to_string(suit), SuitPicture(suit, 96));
+        for (int suit = 0; suit < 4; ++suit)
+            face.suitLarge[std::size_t(suit)] = add(prefix + "suit" + std::to_string(suit), SuitPicture(suit, 96));
         for (int rank = 0; rank < 13; ++rank) {
-            face.numbersRed[std::size_t(rank)] = add(prefix + "red" + std::to_string(rank), RankPicture(rank, face.colorRed, 40));
-            face.numbersBlack[std::size_t(rank)] = add(prefix + "black" + std::to_string(rank), RankPicture(rank, face.colorBlack, 40));
+            face.numbersRed[std::size_t(rank)] =
+                add(prefix + "red" + std::to_string(rank), RankPicture(rank, face.colorRed, 40));
+            face.numbersBlack[std::size_t(rank)] =
+                add(prefix + "black" + std::to_string(rank), RankPicture(rank, face.colorBlack, 40));
         }
         for (int i = 0; i < 3; ++i) face.courts[std::size_t(i)] = add(prefix + "court" + std::to_string(i), Court(i));
         for (int suit = 0; suit < 4; ++suit)
@@ -274,12 +306,14 @@ ArtSet CardArtPainter::PaintAll(engine::TextureStore& store) const {
         art.cardFacesIcon.push_back(face.faces[3 * 13 + 0]); // the ace of spades shows the style
         art.cardFaceGroups.push_back(std::move(face));
     }
-    for (int style = 0; style < kBackStyles; ++style) art.cardbackHiResolurion.push_back(add("art/back" + std::to_string(style), Back(style)));
+    for (int style = 0; style < kBackStyles; ++style)
+        art.cardbackHiResolurion.push_back(add("art/back" + std::to_string(style), Back(style)));
     for (int style = 0; style < kBackgroundStyles; ++style) {
         art.background.push_back(add("art/table" + std::to_string(style), Background(style, false)));
         art.backgroundPortrait.push_back(add("art/tableportrait" + std::to_string(style), Background(style, true)));
     }
-    for (int type = 0; type < kMedals; ++type) art.medal.push_back(add("art/medal" + std::to_string(type), Medal(type)));
+    for (int type = 0; type < kMedals; ++type)
+        art.medal.push_back(add("art/medal" + std::to_string(type), Medal(type)));
     return art;
 }
 

@@ -46,7 +46,8 @@ Shape Polygon(std::vector<Vector2> points) {
 
 Shape Subtract(Shape a, Shape b) {
     Rect bounds = a.bounds;
-    return {bounds, [a = std::move(a), b = std::move(b)](float x, float y) { return a.inside(x, y) && !b.inside(x, y); }};
+    return {bounds,
+            [a = std::move(a), b = std::move(b)](float x, float y) { return a.inside(x, y) && !b.inside(x, y); }};
 }
 
 Shape Union(std::vector<Shape> parts) {
@@ -97,7 +98,9 @@ Shape Suit(int suit, Rect box, bool flipped) {
         return {box, [=](float x, float y) {
                     float u, v;
                     toUnit(x, y, u, v);
-                    auto in = [&](float cx, float cy, float r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
+                    auto in = [&](float cx, float cy, float r) {
+                        return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r;
+                    };
                     if (in(0.0f, 0.5f, 0.44f) || in(-0.52f, -0.12f, 0.44f) || in(0.52f, -0.12f, 0.44f) ||
                         in(0.0f, 0.05f, 0.25f))
                         return true;
@@ -147,7 +150,8 @@ void FillWith(Painter& painter, SDL_Surface& target, const Shape& shape, ColorAt
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
-                    if (shape.inside(float(x) + (float(sx) + 0.5f) / 4.0f, float(y) + (float(sy) + 0.5f) / 4.0f)) ++hits;
+                    if (shape.inside(float(x) + (float(sx) + 0.5f) / 4.0f, float(y) + (float(sy) + 0.5f) / 4.0f))
+                        ++hits;
             if (hits) painter.Blend(x, y, colorAt(x, y), float(hits) / 16.0f);
         }
     }
@@ -162,7 +166,8 @@ void Painter::Fill(const Shape& shape, Color color) {
 
 void Painter::FillVertical(const Shape& shape, Color top, Color bottom) {
     float y0 = shape.bounds.y, h = std::max(1.0f, shape.bounds.height);
-    FillWith(*this, _target, shape, [&](int, int y) { return Color::Lerp(top, bottom, std::clamp((float(y) - y0) / h, 0.0f, 1.0f)); });
+    FillWith(*this, _target, shape,
+             [&](int, int y) { return Color::Lerp(top, bottom, std::clamp((float(y) - y0) / h, 0.0f, 1.0f)); });
 }
 
 namespace {

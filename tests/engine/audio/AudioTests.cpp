@@ -110,7 +110,8 @@ TEST(AudioDefault, PlaysThroughTheNullBackendUntilReplaced) {
     ASSERT_TRUE(source.Clip()) << "clips come from the assets' Sounds folder";
     source.Play();
     EXPECT_EQ(null->Played().back(), "up_1");
-    engine::Audio::SetDefault(std::make_unique<engine::Audio>(std::make_unique<engine::NullAudio>(), kAssets / "Sounds"));
+    engine::Audio::SetDefault(
+        std::make_unique<engine::Audio>(std::make_unique<engine::NullAudio>(), kAssets / "Sounds"));
     EXPECT_NE(&engine::Audio::Default().Backend(), static_cast<engine::IAudioBackend*>(null));
 }
 

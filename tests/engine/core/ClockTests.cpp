@@ -9,10 +9,10 @@ namespace {
 struct ClockCase {
     const char* name;
     double timeScale;
-    std::vector<double> frames;  // real delta of each frame
-    double time;                 // expected scaled time after the frames
+    std::vector<double> frames; // real delta of each frame
+    double time;                // expected scaled time after the frames
     double realTime;
-    std::vector<int> fixedSteps;  // steps due in each frame
+    std::vector<int> fixedSteps; // steps due in each frame
 };
 
 TEST(Clock, AdvancesScaledAndRealTimeAndFixedSteps) {
@@ -49,4 +49,4 @@ TEST(Clock, DeltaTimeInsideAFixedStepIsTheFixedStep) {
     EXPECT_NEAR(clock.DeltaTime(), 0.05, 1e-12);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ TEST(Event, HandlersRunInOrderAndRemoveTakesTheMostRecentEqualOne) {
     EXPECT_EQ(trace, (std::vector<std::string>{"a1", "b1", "l1", "a1", "aother1"}));
 
     trace.clear();
-    EXPECT_TRUE(event.Remove(&a, &Listener::OnValue));  // the second "a", not the first
+    EXPECT_TRUE(event.Remove(&a, &Listener::OnValue)); // the second "a", not the first
     EXPECT_TRUE(event.Remove(lambda));
     EXPECT_FALSE(event.Remove(lambda));
     EXPECT_FALSE(event.Remove(&b, &Listener::Other));
@@ -99,4 +99,4 @@ TEST(MainThreadQueue, AnActionPostedWhileDrainingRunsNextFrame) {
     EXPECT_EQ(runs, 2);
 }
 
-}  // namespace
+} // namespace

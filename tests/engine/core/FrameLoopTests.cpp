@@ -58,8 +58,8 @@ TEST(FrameLoop, RunsThePhasesInTheFixedOrder) {
 
     engine.Post([&] { trace.push_back("queue"); });
     engine.Step(0.02);
-    const Trace expected{"queue",   "input",       "start",   "fixed",  "fixed",     "update",
-                         "update hook", "routine", "tweens", "late", "late hook", "render"};
+    const Trace expected{"queue",       "input",   "start",  "fixed", "fixed",     "update",
+                         "update hook", "routine", "tweens", "late",  "late hook", "render"};
     EXPECT_EQ(trace, expected);
 
     trace.clear();
@@ -109,4 +109,4 @@ TEST(FrameLoop, RemovedHookAndBackendNoLongerRun) {
     EXPECT_EQ(trace.size(), 1u);
 }
 
-}  // namespace
+} // namespace

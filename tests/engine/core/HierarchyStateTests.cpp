@@ -51,23 +51,29 @@ TEST_F(HierarchyStateTest, ActiveInHierarchyFollowsReparentingAndToggles) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        std::vector<bool> active;  // a b c d e
+        std::vector<bool> active; // a b c d e
         Trace hooks;
     };
     const std::vector<Case> cases = {
-        {"c under inactive b", [&] { c->SetParent(b); }, {true, false, false, false, false},
+        {"c under inactive b",
+         [&] { c->SetParent(b); },
+         {true, false, false, false, false},
          {"c:disable", "d:disable"}},
         {"e on while its branch is off", [&] { e->SetActive(true); }, {true, false, false, false, false}, {}},
-        {"b on wakes the moved branch", [&] { b->SetActive(true); }, {true, true, true, true, true},
+        {"b on wakes the moved branch",
+         [&] { b->SetActive(true); },
+         {true, true, true, true, true},
          {"b:enable", "c:enable", "d:enable", "e:enable"}},
-        {"a off leaves the moved branch", [&] { a->SetActive(false); }, {false, true, true, true, true},
-         {"a:disable"}},
-        {"d under inactive a", [&] { d->SetParent(a); }, {false, true, true, false, false},
-         {"d:disable", "e:disable"}},
-        {"d back to a root", [&] { d->SetParent(nullptr); }, {false, true, true, true, true},
-         {"d:enable", "e:enable"}},
-        {"c off then re-parented under active d", [&] { c->SetActive(false); c->SetParent(d); },
-         {false, true, false, true, true}, {"c:disable"}},
+        {"a off leaves the moved branch", [&] { a->SetActive(false); }, {false, true, true, true, true}, {"a:disable"}},
+        {"d under inactive a", [&] { d->SetParent(a); }, {false, true, true, false, false}, {"d:disable", "e:disable"}},
+        {"d back to a root", [&] { d->SetParent(nullptr); }, {false, true, true, true, true}, {"d:enable", "e:enable"}},
+        {"c off then re-parented under active d",
+         [&] {
+             c->SetActive(false);
+             c->SetParent(d);
+         },
+         {false, true, false, true, true},
+         {"c:disable"}},
     };
     std::vector<engine::GameObject*> objects{a, b, c, d, e};
     const char* names[] = {"a", "b", "c", "d", "e"};
@@ -93,10 +99,10 @@ TEST_F(HierarchyStateTest, StartRunsInCreationOrderOnceAndNeverForTheDestroyed) 
     engine.CreateObject("second")->AddComponent<Probe>(trace, "second");
     auto* gone = engine.CreateObject("gone")->AddComponent<Probe>(trace, "gone");
     auto* goneObject = engine.CreateObject("goneObject");
-    goneObject->AddComponent<Probe>(trace, "goneObject")->SetEnabled(false);  // waits for Start while it goes
+    goneObject->AddComponent<Probe>(trace, "goneObject")->SetEnabled(false); // waits for Start while it goes
     auto* late = engine.CreateObject("late")->AddComponent<Probe>(trace, "late");
     late->SetEnabled(false);
-    holder->SetActive(true);  // enabled after second, made before it
+    holder->SetActive(true); // enabled after second, made before it
     engine.Destroy(gone);
     engine.Destroy(goneObject);
     Take();
@@ -138,7 +144,7 @@ private:
 class LateOnly : public engine::Component {
 public:
     explicit LateOnly(Trace& trace) : _trace(trace) {}
-    void Update(int) {}  // hides, does not override
+    void Update(int) {} // hides, does not override
     void LateUpdate() override { _trace.push_back("late:late"); }
 
 private:
@@ -155,4 +161,4 @@ TEST_F(HierarchyStateTest, OverriddenFrameHooksRunHoweverTheyAreDeclared) {
     EXPECT_EQ(Take(), (Trace{"private:fixed", "base:update", "private:update", "late:late"}));
 }
 
-}  // namespace
+} // namespace

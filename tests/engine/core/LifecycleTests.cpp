@@ -38,7 +38,7 @@ private:
 class LifecycleTest : public ::testing::Test {
 protected:
     Trace Take() { return std::exchange(trace, {}); }
-    Trace trace;  // outlives the engine, whose teardown still records
+    Trace trace; // outlives the engine, whose teardown still records
     engine::Engine engine;
 };
 
@@ -123,7 +123,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     engine.Step(0.1);
     Take();
     engine::Destroy(probe);
-    EXPECT_EQ(object->GetComponent<Probe>(), nullptr);  // already hidden from lookups
+    EXPECT_EQ(object->GetComponent<Probe>(), nullptr); // already hidden from lookups
     engine.Step(0.1);
     EXPECT_EQ(Take(), (Trace{"a:disable", "a:destroy"}));
     EXPECT_TRUE(object->Components().empty());
@@ -142,7 +142,7 @@ TEST_F(LifecycleTest, HierarchyAndLookups) {
     EXPECT_EQ(leaf->GetComponentInParent<Probe>(), leaf->GetComponent<Probe>());
     EXPECT_EQ(engine.FindObjectOfType<Probe>(), leaf->GetComponent<Probe>());
 
-    root->SetParent(leaf);  // a cycle is refused
+    root->SetParent(leaf); // a cycle is refused
     EXPECT_EQ(root->Parent(), nullptr);
 
     b->SetAsFirstSibling();
@@ -152,7 +152,7 @@ TEST_F(LifecycleTest, HierarchyAndLookups) {
     EXPECT_NE(engine.FindObjectOfType<Probe>(true), nullptr);
     EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
 
-    leaf->SetParent(b);  // moving under an active parent wakes it again
+    leaf->SetParent(b); // moving under an active parent wakes it again
     EXPECT_TRUE(leaf->ActiveInHierarchy());
 }
 
@@ -165,7 +165,7 @@ TEST_F(LifecycleTest, FocusPauseAndQuitReachComponentsAndCallbacks) {
     engine.Quitting.Add([&] { events.push_back("quit"); });
 
     engine.SetFocus(false);
-    engine.SetFocus(false);  // no change, no call
+    engine.SetFocus(false); // no change, no call
     engine.SetPaused(true);
     engine.SetPaused(false);
     engine.SetFocus(true);
@@ -214,4 +214,4 @@ TEST_F(LifecycleTest, AHookThatThrowsIsLoggedAndOthersRun) {
     EXPECT_NE(errors[0].find("bad"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Waits on one instruction, then records the frame in which it resumed.
 template <typename Wait>
 engine::Routine WaitOnce(engine::Engine& engine, Wait wait, std::uint64_t& resumedFrame) {
@@ -23,17 +22,20 @@ struct WaitCase {
     std::function<engine::Routine(engine::Engine&, std::uint64_t&)> start;
     std::uint64_t resumedFrame;
 };
-constexpr std::uint64_t kNever = ~std::uint64_t{0};  // still waiting after ten frames
+constexpr std::uint64_t kNever = ~std::uint64_t{0}; // still waiting after ten frames
 
 TEST(Routines, WaitsResumeInTheExpectedFrame) {
     bool flag = false;
     const WaitCase cases[] = {
         {"next frame", 1, [](auto& e, auto& f) { return WaitOnce(e, engine::NextFrame(), f); }, 1},
         {"scaled seconds", 1, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0.25), f); }, 2},
-        {"scaled seconds at half speed", 0.5, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0.25), f); }, 4},
-        {"scaled seconds while paused", 0, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0.25), f); }, kNever},
+        {"scaled seconds at half speed", 0.5,
+         [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0.25), f); }, 4},
+        {"scaled seconds while paused", 0, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0.25), f); },
+         kNever},
         {"zero seconds lasts one frame", 1, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitSeconds(0), f); }, 1},
-        {"real seconds while paused", 0, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitRealSeconds(0.25), f); }, 2},
+        {"real seconds while paused", 0, [](auto& e, auto& f) { return WaitOnce(e, engine::WaitRealSeconds(0.25), f); },
+         2},
         {"until a predicate holds", 1,
          [&](auto& e, auto& f) {
              flag = false;
@@ -120,7 +122,7 @@ TEST(Routines, NestedRoutineRunsToItsEndAndStopsWithItsCaller) {
         co_await child(frames);
         trace.push_back("parent done");
     };
-    engine.StartRoutine(parent(0));  // a child that never suspends continues the caller at once
+    engine.StartRoutine(parent(0)); // a child that never suspends continues the caller at once
     EXPECT_EQ(trace, (std::vector<std::string>{"child done", "parent done"}));
 
     trace.clear();
@@ -186,11 +188,11 @@ TEST(Routines, ANamedWaitIsUsedInPlace) {
     auto body = [&]() -> engine::Routine {
         WaitWithTimeout wait([] { return false; }, 0.1, timedOut);
         co_await wait;
-        checksSeen = wait.checks;  // the named object itself was asked
+        checksSeen = wait.checks; // the named object itself was asked
     };
     engine.StartRoutine(body());
     engine.Step(0.2);
-    EXPECT_EQ(checksSeen, 2);  // once at the co_await, once in the frame
+    EXPECT_EQ(checksSeen, 2); // once at the co_await, once in the frame
     EXPECT_TRUE(timedOut);
 }
 
@@ -234,7 +236,7 @@ TEST(Routines, ARoutineMayStopItself) {
     EXPECT_EQ(steps, 2);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -246,7 +248,7 @@ engine::Routine WaitOnFlags(const bool& first, const bool& second, const bool& t
     ++resumed;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Routines, InlineWaitsWithReferenceCapturesResumeOnce) {
     engine::Engine engine;
@@ -271,7 +273,7 @@ engine::Routine WaitOnShared(std::shared_ptr<bool> done, int& resumed) {
     ++resumed;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Routines, NamedWaitsReleaseTheirCapturesOnce) {
     engine::Engine engine;
@@ -279,7 +281,7 @@ TEST(Routines, NamedWaitsReleaseTheirCapturesOnce) {
     int resumed = 0;
     engine.Routines().Start(WaitOnShared(done, resumed));
     engine.Step(0.02);
-    EXPECT_EQ(done.use_count(), 3);  // ours, the routine's argument and the waiting predicate's
+    EXPECT_EQ(done.use_count(), 3); // ours, the routine's argument and the waiting predicate's
     *done = true;
     engine.Step(0.02);
     EXPECT_EQ(resumed, 1);

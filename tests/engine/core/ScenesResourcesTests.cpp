@@ -18,11 +18,16 @@ namespace fs = std::filesystem;
 class ScenesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.AddScene("Splash", [this](engine::Engine& e) { built.push_back("Splash"); e.CreateObject("logo"); });
-        engine.AddScene("Stage", [this](engine::Engine& e) { built.push_back("Stage"); e.CreateObject("board"); });
-        engine.SceneLoaded.Add([this](const std::string& name, int index) {
-            loaded.push_back(name + "#" + std::to_string(index));
+        engine.AddScene("Splash", [this](engine::Engine& e) {
+            built.push_back("Splash");
+            e.CreateObject("logo");
         });
+        engine.AddScene("Stage", [this](engine::Engine& e) {
+            built.push_back("Stage");
+            e.CreateObject("board");
+        });
+        engine.SceneLoaded.Add(
+            [this](const std::string& name, int index) { loaded.push_back(name + "#" + std::to_string(index)); });
     }
     engine::Engine engine;
     std::vector<std::string> built;
@@ -70,7 +75,7 @@ TEST_F(ScenesTest, LoadStartedPrecedesLoadedAlsoWhenTheLoadWaitsForTheFrameEnd) 
     auto hook = engine.AddHook(engine::FramePhase::LateUpdate, [&] { startsDuringFrame = signals.size(); });
     engine.Step(0.016);
     engine.RemoveHook(engine::FramePhase::LateUpdate, hook);
-    EXPECT_EQ(startsDuringFrame, 1u);  // started in Update, ended only after the frame's hooks
+    EXPECT_EQ(startsDuringFrame, 1u); // started in Update, ended only after the frame's hooks
     EXPECT_EQ(signals, (std::vector<std::string>{"start Stage", "end Stage"}));
 }
 
@@ -141,7 +146,7 @@ TEST_F(ResourcesTest, MissingInvalidAndUnreadableNamesGiveAClearError) {
         EXPECT_FALSE(resources.LoadText(c.name, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    if (geteuid() != 0) {  // root reads anything
+    if (geteuid() != 0) { // root reads anything
         fs::permissions(root / "plain", fs::perms::none);
         std::string error;
         EXPECT_FALSE(resources.LoadText("plain", &error));
@@ -209,4 +214,4 @@ TEST(Paths, AssetsFolderSettingThenEnvThenSourceTree) {
     EXPECT_EQ(engine::Paths::AssetsDir(), fs::path("/tmp/from-env"));
 }
 
-}  // namespace
+} // namespace

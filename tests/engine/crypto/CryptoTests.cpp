@@ -10,7 +10,8 @@ namespace {
 
 Bytes FromHex(std::string_view hex) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -50,8 +51,13 @@ TEST(CryptoDigest, Md5KnownAnswers) {
 // RFC 4648 section 10.
 TEST(CryptoBase64, Rfc4648VectorsBothWays) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, encoded] : cases) {
         EXPECT_EQ(Base64Encode(AsBytes(plain)), encoded);
@@ -77,9 +83,8 @@ TEST(CryptoAes, Sp800_38aCbcVectors) {
     const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
                                 "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     const std::pair<const char*, const char*> cases[] = {
-        {"2b7e151628aed2a6abf7158809cf4f3c",
-         "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-         "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+        {"2b7e151628aed2a6abf7158809cf4f3c", "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                                             "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
         {"603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
          "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
          "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
@@ -115,8 +120,8 @@ TEST(CryptoAes, PaddingAndFailures) {
     EXPECT_TRUE(!wrong || std::string(wrong->begin(), wrong->end()) != "secret text");
     Bytes truncated(cipher->begin(), cipher->end() - 1);
     EXPECT_FALSE(AesCbcDecrypt(key, iv, truncated));
-    EXPECT_FALSE(AesCbcEncrypt(Bytes(15, 1), iv, AsBytes("x")));   // bad key size
-    EXPECT_FALSE(AesCbcEncrypt(key, Bytes(8, 0), AsBytes("x")));   // bad IV size
+    EXPECT_FALSE(AesCbcEncrypt(Bytes(15, 1), iv, AsBytes("x"))); // bad key size
+    EXPECT_FALSE(AesCbcEncrypt(key, Bytes(8, 0), AsBytes("x"))); // bad IV size
 }
 
 // The published signatures are deterministic for PKCS#1 v1.5, so signing must reproduce them byte
@@ -140,8 +145,8 @@ TEST(CryptoRsa, CavsSigGenVectors) {
 TEST(CryptoRsa, PublicKeyExportIsDerSubjectPublicKeyInfo) {
     auto key = RsaKeyPair::FromComponents(FromHex(cavs::kN), FromHex(cavs::kE), FromHex(cavs::kD));
     ASSERT_TRUE(key);
-    const std::string expected = std::string("30820122300d06092a864886f70d01010105000382010f003082010a0282010100") +
-                                 cavs::kN + "0203010001";
+    const std::string expected =
+        std::string("30820122300d06092a864886f70d01010105000382010f003082010a0282010100") + cavs::kN + "0203010001";
     EXPECT_EQ(ToHex(key->PublicKeyDer()), expected);
     EXPECT_EQ(key->PublicKeyBase64(), Base64Encode(FromHex(expected)));
 }
@@ -171,7 +176,9 @@ TEST(CryptoRsa, GeneratedKeySignsAndVerifiesAndRejectsTampering) {
     EXPECT_EQ(*decoded, der);
 }
 
-TEST(CryptoRsaGenerate, RefusesWeakSizes) { EXPECT_FALSE(RsaKeyPair::Generate(1024)); }
+TEST(CryptoRsaGenerate, RefusesWeakSizes) {
+    EXPECT_FALSE(RsaKeyPair::Generate(1024));
+}
 
 TEST(CryptoRandom, GivesRequestedLengthAndVaries) {
     auto a = RandomBytes(32), b = RandomBytes(32);

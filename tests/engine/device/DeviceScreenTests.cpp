@@ -15,11 +15,11 @@ struct SafeCase {
 TEST(DeviceScreenTest, SafeAreaIsTheScreenLessTheInsetsWithTheOriginAtTheBottomLeft) {
     const SafeCase cases[] = {
         {{0, 0, 0, 0}, 1080, 2400, 0, 0, 1080, 2400},
-        {{0, 0, 96, 0}, 1080, 2400, 0, 0, 1080, 2304},   // a notch at the top: y stays 0
-        {{0, 0, 0, 48}, 1080, 2400, 0, 48, 1080, 2352},  // a bar at the bottom lifts the origin
+        {{0, 0, 96, 0}, 1080, 2400, 0, 0, 1080, 2304},  // a notch at the top: y stays 0
+        {{0, 0, 0, 48}, 1080, 2400, 0, 48, 1080, 2352}, // a bar at the bottom lifts the origin
         {{30, 10, 0, 0}, 2400, 1080, 30, 0, 2360, 1080},
-        {{0, 0, 2000, 1000}, 1080, 2400, 0, 1000, 1080, 0},  // insets beyond the screen
-        {{-5, 0, 0, 0}, 100, 100, 0, 0, 100, 100},            // negative insets count as none
+        {{0, 0, 2000, 1000}, 1080, 2400, 0, 1000, 1080, 0}, // insets beyond the screen
+        {{-5, 0, 0, 0}, 100, 100, 0, 0, 100, 100},          // negative insets count as none
     };
     for (const auto& c : cases) {
         DeviceScreen::SetSafeAreaInsets(c.insets);

@@ -28,7 +28,8 @@ TEST_F(DeviceSettingsTest, AppliesEveryMemberGiven) {
     std::string error;
     ASSERT_TRUE(DeviceSettings::Apply(R"({"safeArea": {"top": 96, "bottom": 48}, "deviceModel": "Pixel 7",
         "installedPackages": ["com.tavrix.app"], "sdkInt": 17, "notificationPermission": "Ask",
-        "urlOpener": ["true", "--quiet"]})", &error))
+        "urlOpener": ["true", "--quiet"]})",
+                                      &error))
         << error;
     EXPECT_FLOAT_EQ(DeviceScreen::GetSafeAreaInsets().top, 96);
     EXPECT_FLOAT_EQ(DeviceScreen::SafeArea(1080, 2400).y, 48);
@@ -53,7 +54,7 @@ TEST_F(DeviceSettingsTest, AWrongMemberAppliesNothing) {
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(DeviceScreen::DeviceModel(), "Desktop") << text;
     }
-    EXPECT_TRUE(DeviceSettings::ApplyFile("/no/such/device.json"));  // no file: nothing to apply
+    EXPECT_TRUE(DeviceSettings::ApplyFile("/no/such/device.json")); // no file: nothing to apply
 }
 
 } // namespace

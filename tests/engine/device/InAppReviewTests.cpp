@@ -21,8 +21,7 @@ TEST_F(InAppReviewTest, TicketThenLaunchCompletesAfterTheLatencyAndIsCounted) {
     EXPECT_TRUE(request->IsDone());
     ASSERT_TRUE(request->IsSuccessful());
     const auto launch = InAppReview::LaunchReviewFlow(request->Ticket());
-    while (!launch->IsDone()) {
-    }
+    while (!launch->IsDone()) {}
     EXPECT_TRUE(launch->IsSuccessful());
     EXPECT_EQ(InAppReview::LaunchedFlows(), 1);
     // A ticket is good for one launch.

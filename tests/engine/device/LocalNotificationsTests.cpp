@@ -19,7 +19,8 @@ class LocalNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        LocalNotifications::SetRecordFile(engine::DeviceDataFolder() / (std::string("notifications-") + info->name() + ".json"));
+        LocalNotifications::SetRecordFile(engine::DeviceDataFolder() /
+                                          (std::string("notifications-") + info->name() + ".json"));
         std::filesystem::remove(LocalNotifications::RecordFile());
         LocalNotifications::Reload();
         LocalNotifications::SetPermissionAnswer(PermissionStatus::Allowed);
@@ -61,7 +62,7 @@ TEST_F(LocalNotificationsTest, ScheduledNotificationsAreRecordedInTheDataFolder)
     ASSERT_TRUE(LocalNotifications::Send(At(2001, 5h)));
     ASSERT_TRUE(LocalNotifications::Send(At(2000, 1h)));
     ASSERT_TRUE(LocalNotifications::Send([] {
-        auto n = At(2001, 7h);  // same id replaces
+        auto n = At(2001, 7h); // same id replaces
         n.text = "again";
         return n;
     }()));
@@ -73,7 +74,7 @@ TEST_F(LocalNotificationsTest, ScheduledNotificationsAreRecordedInTheDataFolder)
     EXPECT_EQ(record["notifications"][0]["fireTime"], "2026-12-27T16:00:00Z");
     EXPECT_EQ(record["notifications"][1]["text"], "again");
 
-    LocalNotifications::Reload();  // what the next run sees
+    LocalNotifications::Reload(); // what the next run sees
     const auto scheduled = LocalNotifications::Scheduled();
     ASSERT_EQ(scheduled.size(), 2u);
     EXPECT_EQ(scheduled[0].id, 2000);
@@ -117,7 +118,7 @@ TEST_F(LocalNotificationsTest, PermissionRequestIsAnsweredByTheSettingOrStaysPen
     EXPECT_EQ(request->Status(), PermissionStatus::Allowed);
     EXPECT_TRUE(LocalNotifications::IsPermissionGranted());
 
-    LocalNotifications::Reload();  // the grant is the device's, it stays
+    LocalNotifications::Reload(); // the grant is the device's, it stays
     EXPECT_TRUE(LocalNotifications::IsPermissionGranted());
     LocalNotifications::SetPermissionGranted(false);
     LocalNotifications::Reload();

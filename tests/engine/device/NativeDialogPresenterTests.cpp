@@ -85,9 +85,9 @@ TEST_F(NativeDialogPresenterTest, ATapOutsideTheBoxDismisses) {
     dialog.onDismiss = [&] { ++dismissed; };
     NativeDialogs::Show(dialog);
     Frame();
-    ClickOn("Dialog");  // on the box itself: nothing
+    ClickOn("Dialog"); // on the box itself: nothing
     EXPECT_EQ(dismissed, 0);
-    ClickAt({40, 40});  // the dimmed corner
+    ClickAt({40, 40}); // the dimmed corner
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(NativeDialogs::Open().empty());
 }
@@ -99,7 +99,7 @@ TEST_F(NativeDialogPresenterTest, TheNewestDialogIsDrawnAndThePreloaderWhenNoneI
     NativeDialogs::ShowRate("Rate", "Like it?", "Rate", "No", "Later", "", {}, {}, {}, {});
     Frame();
     EXPECT_EQ(Find("Preloader"), nullptr);
-    EXPECT_NE(Find("Button2"), nullptr);  // three choices
+    EXPECT_NE(Find("Button2"), nullptr); // three choices
     EXPECT_EQ(TextOf("Title"), "Rate");
     NativeDialogs::Dismiss(NativeDialogs::Top()->id);
     NativeDialogs::HidePreloader();

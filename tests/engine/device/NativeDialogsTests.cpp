@@ -33,9 +33,9 @@ TEST_F(NativeDialogsTest, PressRunsThatButtonsCallbackOnceAfterTheDialogClosed) 
     EXPECT_EQ(top->title, "VPN");
     EXPECT_EQ(top->buttonLabels, (std::vector<std::string>{"Retry", "Quit"}));
 
-    EXPECT_FALSE(NativeDialogs::Press(id, 2));  // no third button: still open
+    EXPECT_FALSE(NativeDialogs::Press(id, 2)); // no third button: still open
     EXPECT_TRUE(NativeDialogs::Press(id, 0));
-    EXPECT_FALSE(NativeDialogs::Press(id, 1));  // answered once only
+    EXPECT_FALSE(NativeDialogs::Press(id, 1)); // answered once only
     EXPECT_FALSE(NativeDialogs::Dismiss(id));
     EXPECT_EQ(calls, (std::vector<std::string>{"retry open=0"}));
 }
@@ -48,7 +48,7 @@ TEST_F(NativeDialogsTest, DismissRunsTheDismissCallbackAndACallbackMayOpenTheNex
     first.onDismiss = [] {
         NativeDialog next;
         next.title = "second";
-        next.buttons = {{"OK", {}}};  // a button without a callback is fine
+        next.buttons = {{"OK", {}}}; // a button without a callback is fine
         NativeDialogs::Show(next);
     };
     const auto id = NativeDialogs::Show(first);
@@ -58,7 +58,7 @@ TEST_F(NativeDialogsTest, DismissRunsTheDismissCallbackAndACallbackMayOpenTheNex
     EXPECT_EQ(open[0].title, "second");
     EXPECT_TRUE(NativeDialogs::Press(open[0].id, 0));
     EXPECT_TRUE(NativeDialogs::Open().empty());
-    EXPECT_EQ(changes, 4);  // show, dismiss, show, press
+    EXPECT_EQ(changes, 4); // show, dismiss, show, press
 }
 
 TEST_F(NativeDialogsTest, RateDialogOpensTheStoreLinkOnRateOnly) {
@@ -66,9 +66,9 @@ TEST_F(NativeDialogsTest, RateDialogOpensTheStoreLinkOnRateOnly) {
     std::vector<std::string> calls;
     const std::string link = "https://store.example.test/details?id=com.example.game";
     auto show = [&] {
-        return NativeDialogs::ShowRate("Rate", "Like it?", "Rate", "No", "Later", link, [&] { calls.push_back("rate"); },
-                                       [&] { calls.push_back("no"); }, [&] { calls.push_back("later"); },
-                                       [&] { calls.push_back("dismiss"); });
+        return NativeDialogs::ShowRate(
+            "Rate", "Like it?", "Rate", "No", "Later", link, [&] { calls.push_back("rate"); },
+            [&] { calls.push_back("no"); }, [&] { calls.push_back("later"); }, [&] { calls.push_back("dismiss"); });
     };
     EXPECT_TRUE(NativeDialogs::Press(show(), 1));
     EXPECT_TRUE(NativeDialogs::Press(show(), 2));

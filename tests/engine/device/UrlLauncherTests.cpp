@@ -11,7 +11,7 @@ TEST(UrlLauncherTest, StartsTheOpenerWithTheLinkAsOneArgumentWithoutAShell) {
     // Shell syntax in a link must reach the program untouched, as one argument.
     const std::string tricky = "https://example.test/p?a=1;touch${IFS}/tmp/x&b=$(id)|`id`'\"";
     ASSERT_TRUE(UrlLauncher::Open(tricky));
-    UrlLauncher::WaitForOpeners();  // the two openers would otherwise race to write their record
+    UrlLauncher::WaitForOpeners(); // the two openers would otherwise race to write their record
     ASSERT_TRUE(UrlLauncher::Open("mailto:help@example.test?subject=Hi"));
     const auto starts = opener.Starts();
     ASSERT_EQ(starts.size(), 2u);
@@ -23,8 +23,15 @@ TEST(UrlLauncherTest, StartsTheOpenerWithTheLinkAsOneArgumentWithoutAShell) {
 TEST(UrlLauncherTest, RefusesEverythingButWebStoreAndMailLinks) {
     RecordingOpener opener;
     const char* refused[] = {
-        "", "--help", "-h https://x.test", "file:///etc/passwd", "javascript:alert(1)", "/usr/bin/id",
-        "https://x.test/a b", "https://x.test/\n--version", "ftp://x.test",
+        "",
+        "--help",
+        "-h https://x.test",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "/usr/bin/id",
+        "https://x.test/a b",
+        "https://x.test/\n--version",
+        "ftp://x.test",
     };
     for (const char* url : refused) EXPECT_FALSE(UrlLauncher::Open(url)) << url;
     EXPECT_TRUE(UrlLauncher::Open("HTTPS://Example.test/"));

@@ -9,7 +9,11 @@
 
 namespace demo {
 
-enum class Mode { Off = 0, Draw1 = 1, Draw3 = 3 };
+enum class Mode {
+    Off = 0,
+    Draw1 = 1,
+    Draw3 = 3
+};
 
 struct Limits {
     int min = 1;
@@ -41,7 +45,7 @@ private:
     TX_JSON_RECORD_FRIEND(Hidden, _key)
 };
 
-}  // namespace demo
+} // namespace demo
 
 namespace {
 
@@ -155,4 +159,4 @@ TEST(JsonMapper, RoundTripsEveryFieldKindAndPrivateFields) {
     EXPECT_EQ(engine::ToJson(hidden), R"({"_key":9})");
 }
 
-}  // namespace
+} // namespace

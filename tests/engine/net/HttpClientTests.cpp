@@ -22,7 +22,8 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& s = _server.Server();
-        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        s.Get("/hello",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         s.Get("/status/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             // A 204 carries no body by definition.
@@ -199,7 +200,8 @@ TEST(HttpClientCancel, CancelledRequestNeverCallsBack) {
     CompletionQueue queue;
     nettest::RawTcpServer hanger(nettest::RawTcpServer::Mode::Hang);
     nettest::LoopbackHttpServer server;
-    server.Server().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Server().Get("/ok",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.Start();
     int calls = 0;
     {
@@ -243,7 +245,8 @@ struct SelfSigned {
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509_sign(cert, key, EVP_sha256());
     }
@@ -342,7 +345,8 @@ TEST(Url, LogFormDropsUserInfoQueryAndFragment) {
 
 TEST(SharedHttpClient, CompletionsRunInTheEngineFrame) {
     nettest::LoopbackHttpServer server;
-    server.Server().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Server().Get("/ok",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.Start();
     Engine engine;
     {

@@ -134,7 +134,10 @@ private:
 // byte, or accepts and never answers until it is destroyed.
 class RawTcpServer {
 public:
-    enum class Mode { CloseAtOnce, Hang };
+    enum class Mode {
+        CloseAtOnce,
+        Hang
+    };
     explicit RawTcpServer(Mode mode) : _mode(mode) {
         sockaddr_in a{};
         _fd = BindLoopback(16, _port, a);
@@ -143,8 +146,7 @@ public:
     }
     ~RawTcpServer() {
         _stop = true;
-        if (write(_wake[1], "x", 1) < 0) {
-        }
+        if (write(_wake[1], "x", 1) < 0) {}
         _thread.join();
         for (int c : _held) close(c);
         close(_fd);
@@ -168,8 +170,7 @@ private:
                 // Read what the client sent first so the close is a clean FIN, not a reset.
                 char buf[4096];
                 pollfd r{c, POLLIN, 0};
-                if (poll(&r, 1, 1000) > 0 && read(c, buf, sizeof buf) < 0) {
-                }
+                if (poll(&r, 1, 1000) > 0 && read(c, buf, sizeof buf) < 0) {}
                 close(c);
             } else {
                 _held.push_back(c);

@@ -33,8 +33,7 @@ protected:
     int FilesNamedLike(const std::string& part) const {
         int n = 0;
         for (const auto& entry : fs::directory_iterator(_dir))
-            if (entry.path().filename().string().find(part) != std::string::npos)
-                ++n;
+            if (entry.path().filename().string().find(part) != std::string::npos) ++n;
         return n;
     }
 
@@ -157,8 +156,7 @@ TEST_F(PrefsStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreUsed) {
              io.seekp(static_cast<std::streamoff>(size / 2));
              for (int i = 0; i < 4096; ++i) io.put(static_cast<char>(0xA5));
          }},
-        {"truncated header",
-         [](const fs::path& f) { fs::resize_file(f, 40); }},
+        {"truncated header", [](const fs::path& f) { fs::resize_file(f, 40); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

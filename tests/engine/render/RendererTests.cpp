@@ -41,9 +41,12 @@ struct SceneFixture : ::testing::Test {
         // A 4 × 4 texture: green on the left half, white on the right half.
         auto pixels = CreateSurface(4, 4);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) WritePixel(*pixels, x, y, x < 2 ? Rgba8{0, 255, 0, 255} : Rgba8{255, 255, 255, 255});
+            for (int x = 0; x < 4; ++x)
+                WritePixel(*pixels, x, y, x < 2 ? Rgba8{0, 255, 0, 255} : Rgba8{255, 255, 255, 255});
         store.Add("test/two", pixels);
-        Box("Sprite", nullptr, 100, 50, 40, 40, Color::White())->GetComponent<Image>()->SetSprite(store.MakeSprite("test/two"));
+        Box("Sprite", nullptr, 100, 50, 40, 40, Color::White())
+            ->GetComponent<Image>()
+            ->SetSprite(store.MakeSprite("test/two"));
         GameObject* faded = Box("Faded", nullptr, 150, 10, 40, 30, Color::White());
         faded->AddComponent<CanvasGroup>()->alpha = 0.5f;
         GameObject* mask = Box("Mask", nullptr, 60, 10, 30, 30, Color(0, 0, 1));
@@ -82,12 +85,12 @@ TEST_F(SceneFixture, OffscreenFrameShowsTheTreeAtItsPlaces) {
         int x, y; // window pixels
         int r, g, b;
     };
-    for (const Probe& p : {Probe{"background", 195, 5, 0, 0, 255}, Probe{"red box", 30, 75, 255, 0, 0},
-                           Probe{"sprite, left half", 106, 30, 0, 255, 0},
-                           Probe{"sprite, right half", 134, 30, 255, 255, 255},
-                           Probe{"alpha group of 0.5 over blue", 170, 75, 128, 128, 255},
-                           Probe{"clipped child inside its mask", 75, 75, 255, 0, 0},
-                           Probe{"clipped child outside its mask", 110, 75, 0, 0, 255}}) {
+    for (const Probe& p :
+         {Probe{"background", 195, 5, 0, 0, 255}, Probe{"red box", 30, 75, 255, 0, 0},
+          Probe{"sprite, left half", 106, 30, 0, 255, 0}, Probe{"sprite, right half", 134, 30, 255, 255, 255},
+          Probe{"alpha group of 0.5 over blue", 170, 75, 128, 128, 255},
+          Probe{"clipped child inside its mask", 75, 75, 255, 0, 0},
+          Probe{"clipped child outside its mask", 110, 75, 0, 0, 255}}) {
         EXPECT_TRUE(Near(ReadPixel(*frame, p.x, p.y), p.r, p.g, p.b))
             << p.what << ": " << int(ReadPixel(*frame, p.x, p.y).r) << "," << int(ReadPixel(*frame, p.x, p.y).g) << ","
             << int(ReadPixel(*frame, p.x, p.y).b);

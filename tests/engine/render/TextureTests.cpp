@@ -38,7 +38,8 @@ TEST(TextureStore, PngSpritesByNameAndVersions) {
     EXPECT_TRUE(sprite->HasBorder());
     EXPECT_EQ(store.MakeSprite("nothing"), nullptr);
 
-    for (const char* bad : {"../sprites/ui/dot", "/etc/hosts", "ui//dot", "missing"}) EXPECT_EQ(store.LoadPng(bad), nullptr) << bad;
+    for (const char* bad : {"../sprites/ui/dot", "/etc/hosts", "ui//dot", "missing"})
+        EXPECT_EQ(store.LoadPng(bad), nullptr) << bad;
 }
 
 TEST(Fonts, RealMetricsWithTheDejaVuFontAndFixedOnesWithoutAFont) {

@@ -22,7 +22,15 @@ struct Party : engine::IGameEventListener, engine::ITypedGameEventListener<int> 
     std::string name;
 };
 
-enum class Op { Listener, TypedListener, Callback, OtherCallback, TypedCallback, RemoveCallback, RemoveListener };
+enum class Op {
+    Listener,
+    TypedListener,
+    Callback,
+    OtherCallback,
+    TypedCallback,
+    RemoveCallback,
+    RemoveListener
+};
 struct Step {
     Op op;
     int party;
@@ -31,7 +39,7 @@ struct Step {
 struct RaiseCase {
     const char* name;
     std::vector<Step> steps;
-    bool typed;  // Raise(7) instead of Raise()
+    bool typed; // Raise(7) instead of Raise()
     Trace expected;
 };
 
@@ -42,7 +50,11 @@ TEST(SharedAssetEvents, RaiseOrderAndRegistrationRules) {
          false,
          {"b.listener", "a.listener", "b.callback", "a.callback"}},
         {"typed raise: typed listeners, listeners, typed callbacks, callbacks",
-         {{Op::Callback, 0}, {Op::TypedCallback, 0}, {Op::Listener, 0}, {Op::TypedListener, 0}, {Op::TypedListener, 1},
+         {{Op::Callback, 0},
+          {Op::TypedCallback, 0},
+          {Op::Listener, 0},
+          {Op::TypedListener, 0},
+          {Op::TypedListener, 1},
           {Op::TypedCallback, 1}},
          true,
          {"b.typedListener7", "a.typedListener7", "a.listener", "b.typedCallback7", "a.typedCallback7", "a.callback"}},
@@ -83,13 +95,27 @@ TEST(SharedAssetEvents, RaiseOrderAndRegistrationRules) {
         for (const Step& s : c.steps) {
             Party& p = parties[s.party];
             switch (s.op) {
-                case Op::Listener: event.AddListener(static_cast<engine::IGameEventListener*>(&p)); break;
-                case Op::TypedListener: event.AddListener(static_cast<engine::ITypedGameEventListener<int>*>(&p)); break;
-                case Op::Callback: event.AddCallback(&p, &Party::Callback); break;
-                case Op::OtherCallback: event.AddCallback(&p, &Party::OtherCallback); break;
-                case Op::TypedCallback: event.AddCallback(&p, &Party::TypedCallback); break;
-                case Op::RemoveCallback: event.RemoveCallback(&p, &Party::Callback); break;
-                case Op::RemoveListener: event.RemoveListener(static_cast<engine::IGameEventListener*>(&p)); break;
+            case Op::Listener:
+                event.AddListener(static_cast<engine::IGameEventListener*>(&p));
+                break;
+            case Op::TypedListener:
+                event.AddListener(static_cast<engine::ITypedGameEventListener<int>*>(&p));
+                break;
+            case Op::Callback:
+                event.AddCallback(&p, &Party::Callback);
+                break;
+            case Op::OtherCallback:
+                event.AddCallback(&p, &Party::OtherCallback);
+                break;
+            case Op::TypedCallback:
+                event.AddCallback(&p, &Party::TypedCallback);
+                break;
+            case Op::RemoveCallback:
+                event.RemoveCallback(&p, &Party::Callback);
+                break;
+            case Op::RemoveListener:
+                event.RemoveListener(static_cast<engine::IGameEventListener*>(&p));
+                break;
             }
         }
         if (c.typed)
@@ -117,7 +143,7 @@ TEST(SharedAssetEvents, AListenerRemovingAnotherDuringTheRaiseStopsItsCall) {
     Party a(trace, "a");
     engine::GameEvent event;
     event.AddListener(&a);
-    event.AddCallback([&] { event.RemoveListener(&a); });  // callbacks run after listeners
+    event.AddCallback([&] { event.RemoveListener(&a); }); // callbacks run after listeners
     struct Remover : engine::IGameEventListener {
         engine::GameEvent* event;
         engine::IGameEventListener* victim;
@@ -125,7 +151,7 @@ TEST(SharedAssetEvents, AListenerRemovingAnotherDuringTheRaiseStopsItsCall) {
     } remover{};
     remover.event = &event;
     remover.victim = &a;
-    event.AddListener(&remover);  // newest, so it runs first and removes "a"
+    event.AddListener(&remover); // newest, so it runs first and removes "a"
     event.Raise();
     EXPECT_TRUE(trace.empty());
 }
@@ -216,4 +242,4 @@ TEST(SharedAssetCollections, ListOperations) {
     EXPECT_TRUE(list.Contains(3));
 }
 
-}  // namespace
+} // namespace

@@ -40,10 +40,10 @@ TEST(Easing, NamedCurvesAndClamping) {
         Ease ease;
         float t, expected;
     };
-    for (const Case& c : {Case{Ease::Linear, 0.25f, 0.25f}, Case{Ease::InCubic, 0.5f, 0.125f},
-                          Case{Ease::OutCubic, 0.5f, 0.875f}, Case{Ease::InCubic, 1.0f, 1.0f},
-                          Case{Ease::OutCubic, 0.0f, 0.0f}, Case{Ease::OutCubic, 1.5f, 1.0f},
-                          Case{Ease::InCubic, -1.0f, 0.0f}}) {
+    for (const Case& c :
+         {Case{Ease::Linear, 0.25f, 0.25f}, Case{Ease::InCubic, 0.5f, 0.125f}, Case{Ease::OutCubic, 0.5f, 0.875f},
+          Case{Ease::InCubic, 1.0f, 1.0f}, Case{Ease::OutCubic, 0.0f, 0.0f}, Case{Ease::OutCubic, 1.5f, 1.0f},
+          Case{Ease::InCubic, -1.0f, 0.0f}}) {
         EXPECT_FLOAT_EQ(engine::Evaluate(c.ease, c.t), c.expected) << int(c.ease) << " at " << c.t;
     }
 }
@@ -233,7 +233,8 @@ TEST_F(TweenFixture, TweenMadeInACallbackStartsOnTheNextFrame) {
 
 TEST_F(TweenFixture, CustomCurveIsNotClampedAndDelayedCallUsesGameTime) {
     auto tween = tweens.FromTo<float>([&](const float& v) { x = v; }, 0.0f, 100.0f, 1.0);
-    tween->SetEase(engine::AnimationCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.2f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}}));
+    tween->SetEase(
+        engine::AnimationCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.2f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}}));
     clock.Seconds(0.5, 0.05);
     EXPECT_NEAR(x, 120.0f, 1e-3);
 

@@ -11,7 +11,10 @@ TEST_F(ControlsTest, ButtonClicksOnlyWhileInteractable) {
     auto* button = b->AddComponent<Button>();
     int clicks = 0;
     button->onClick.Add([&] { ++clicks; });
-    auto tap = [&] { Down(150, 150); Up(150, 150); };
+    auto tap = [&] {
+        Down(150, 150);
+        Up(150, 150);
+    };
 
     tap();
     EXPECT_EQ(clicks, 1);
@@ -20,7 +23,7 @@ TEST_F(ControlsTest, ButtonClicksOnlyWhileInteractable) {
     EXPECT_EQ(clicks, 1);
     button->SetInteractable(true);
     auto* group = panel->AddComponent<CanvasGroup>();
-    group->interactable = false;  // still hit, but the button ignores it
+    group->interactable = false; // still hit, but the button ignores it
     tap();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(ui->RaycastAll({150, 150}).front().gameObject, b);
@@ -73,7 +76,7 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
     Up(210, 110);
     EXPECT_FALSE(toggles[0]->IsOn());
     EXPECT_TRUE(toggles[1]->IsOn());
-    Down(210, 110);  // tapping the one that is on keeps it on
+    Down(210, 110); // tapping the one that is on keeps it on
     Up(210, 110);
     EXPECT_TRUE(toggles[1]->IsOn());
 }
@@ -91,14 +94,14 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     std::vector<std::string> ended;
     field->onEndEdit.Add([&](const std::string& s) { ended.push_back(s); });
 
-    ui->GetInput().PushText("ignored");  // not focused yet
+    ui->GetInput().PushText("ignored"); // not focused yet
     Frame();
     EXPECT_EQ(field->GetText(), "");
     Down(150, 120);
     Up(150, 120);
     EXPECT_TRUE(field->IsFocused());
     EXPECT_TRUE(ui->GetEventSystem().WantsTextInput());
-    ui->GetInput().PushText("Zo\xC3\xA9");  // UTF-8
+    ui->GetInput().PushText("Zo\xC3\xA9"); // UTF-8
     Frame();
     EXPECT_EQ(text->GetText(), "Zo\xC3\xA9");
     EXPECT_FALSE(hint->ActiveSelf());
@@ -111,17 +114,20 @@ TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     EXPECT_FALSE(caret->ActiveSelf());
     ui->GetInput().PushText("abcdef");
     Frame();
-    EXPECT_EQ(field->GetText(), "Zo\xC3\xA9" "ab");  // five code points
+    EXPECT_EQ(field->GetText(), "Zo\xC3\xA9"
+                                "ab"); // five code points
     ui->GetInput().PushKeyDown(KeyCode::Backspace);
     Frame();
-    EXPECT_EQ(field->GetText(), "Zo\xC3\xA9" "a");
+    EXPECT_EQ(field->GetText(), "Zo\xC3\xA9"
+                                "a");
     // A press elsewhere ends the edit.
     Down(900, 700);
     Up(900, 700);
     EXPECT_FALSE(field->IsFocused());
     EXPECT_FALSE(ui->GetEventSystem().WantsTextInput());
     EXPECT_FALSE(caret->ActiveSelf());
-    EXPECT_EQ(ended, (std::vector<std::string>{"Zo\xC3\xA9" "a"}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"Zo\xC3\xA9"
+                                               "a"}));
     field->SetText("");
     EXPECT_TRUE(hint->ActiveSelf());
 }
@@ -137,7 +143,7 @@ public:
         scroll->inertia = false;
         content = Node("Content", view, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
         scroll->SetContent(RectTransform::Of(content));
-        button = Box("Item", content, 10, 900, 180, 80);  // near the top of the content
+        button = Box("Item", content, 10, 900, 180, 80); // near the top of the content
         button->AddComponent<Button>()->onClick.Add([this] { ++clicks; });
         Frame();
     }
@@ -149,7 +155,7 @@ public:
 };
 
 TEST_F(ScrollTest, DragMovesTheContentWithinRange) {
-    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-3);  // at the top
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-3); // at the top
     Down(200, 250);
     Move(200, 280);
     Move(200, 350);
@@ -183,7 +189,7 @@ TEST_F(ScrollTest, ItemsAreClippedAndTappable) {
     RectTransform::Of(content)->SetAnchoredPosition({0, 200});
     Frame();
     const auto corners = RectTransform::Of(button)->GetWorldCorners();
-    EXPECT_GT(corners[1].y, 400);  // partly above the view
+    EXPECT_GT(corners[1].y, 400); // partly above the view
     Down(150, 560);
     Up(150, 560);
     EXPECT_EQ(clicks, 1);
@@ -201,7 +207,7 @@ TEST_F(ScrollTest, ItemsAreClippedAndTappable) {
 TEST_F(ScrollTest, WheelScrollsDown) {
     scroll->scrollSensitivity = 40;
     ui->GetInput().PushPointerMove(0, 200, 800 - 250);
-    ui->GetInput().PushScroll(0, -1);  // wheel towards the user: see what lies below
+    ui->GetInput().PushScroll(0, -1); // wheel towards the user: see what lies below
     Frame();
     EXPECT_NEAR(RectTransform::Of(content)->AnchoredPosition().y, 40, 1e-3);
 }
@@ -215,20 +221,20 @@ namespace {
 TEST_F(ScrollTest, ElasticPullResistsAndSpringsBack) {
     scroll->movementType = ScrollRect::MovementType::Elastic;
     Down(200, 250);
-    Move(200, 200);  // the drag begins here
-    Move(200, 100);  // pulled down by 100 past the top
+    Move(200, 200); // the drag begins here
+    Move(200, 100); // pulled down by 100 past the top
     const float pulled = RectTransform::Of(content)->AnchoredPosition().y;
     EXPECT_LT(pulled, 0);
-    EXPECT_GT(pulled, -100);  // it follows with resistance
+    EXPECT_GT(pulled, -100); // it follows with resistance
     Up(200, 100);
-    for (int i = 0; i < 60; ++i) Frame();  // one second
+    for (int i = 0; i < 60; ++i) Frame(); // one second
     EXPECT_NEAR(RectTransform::Of(content)->AnchoredPosition().y, 0, 0.5);
 }
 
 TEST_F(ScrollTest, InertiaCarriesOnAndStopsAtTheEdge) {
     scroll->inertia = true;
     Down(200, 110);
-    for (int y = 130; y <= 330; y += 20) Move(200, static_cast<float>(y));  // a quick upward flick
+    for (int y = 130; y <= 330; y += 20) Move(200, static_cast<float>(y)); // a quick upward flick
     const float released = RectTransform::Of(content)->AnchoredPosition().y;
     Up(200, 330);
     Frame();

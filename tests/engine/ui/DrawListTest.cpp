@@ -23,7 +23,7 @@ TEST_F(DrawListTest, HierarchyOrderGroupsAndCanvases) {
     overlay->AddComponent<Canvas>()->sortingOrder = 1;
     Box("Top", overlay, 0, 0, 10, 10);
     GameObject* gone = Box("Gone", nullptr, 0, 0, 10, 10);
-    gone->GetComponent<Image>()->SetColor(Color::Clear());  // invisible: not drawn
+    gone->GetComponent<Image>()->SetColor(Color::Clear()); // invisible: not drawn
     (void)back;
     Frame();
 
@@ -44,7 +44,7 @@ TEST_F(DrawListTest, HierarchyOrderGroupsAndCanvases) {
 
 TEST_F(DrawListTest, SpritesAndScaleReachTheMesh) {
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {500, 400};  // canvas units are 2 pixels
+    scaler->referenceResolution = {500, 400}; // canvas units are 2 pixels
     GameObject* pic = Box("Pic", nullptr, 10, 10, 100, 50);
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = "cards";
@@ -76,11 +76,11 @@ TEST_F(DrawListTest, TextCarriesItsLinesAndACacheKey) {
     EXPECT_EQ(item.textLayout.lines[1].text, "foo");
     EXPECT_EQ(item.font, "DejaVuSans");
     EXPECT_EQ(item.textBoxSize, (Vector2{60, 100}));
-    EXPECT_EQ(item.mesh.vertices[1].position, (Vector2{100, 800 - 200}));  // top-left of the box
+    EXPECT_EQ(item.mesh.vertices[1].position, (Vector2{100, 800 - 200})); // top-left of the box
 
     const std::string key = item.textKey;
     const auto version = text->LayoutVersion();
-    text->SetColor({1, 1, 1, 1});  // colour is a tint: same texture
+    text->SetColor({1, 1, 1, 1}); // colour is a tint: same texture
     Frame();
     EXPECT_EQ(ui->BuildDrawList()[0].textKey, key);
     EXPECT_EQ(text->LayoutVersion(), version);

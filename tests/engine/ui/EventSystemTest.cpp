@@ -16,7 +16,7 @@ public:
         over->AddComponent<Recorder>(&log);
     }
     // Screen point in the overlap, in window coordinates.
-    static constexpr float X = 200, Y = 200;  // screen coordinates
+    static constexpr float X = 200, Y = 200; // screen coordinates
 
     std::string TopAt(float x, float yScreen) {
         const auto hits = ui->RaycastAll({x, yScreen});
@@ -106,7 +106,7 @@ TEST_F(EventTest, TapIsDownUpClickOnTheTopmostTarget) {
 }
 
 TEST_F(EventTest, ReleaseElsewhereIsNoClick) {
-    ui->GetEventSystem().pixelDragThreshold = 100000;  // keep it a press, not a drag
+    ui->GetEventSystem().pixelDragThreshold = 100000; // keep it a press, not a drag
     Down(X, Y);
     Move(900, 100);
     Up(900, 100);
@@ -116,13 +116,13 @@ TEST_F(EventTest, ReleaseElsewhereIsNoClick) {
 TEST_F(EventTest, SmallMovesStayATapAndLargerOnesDrag) {
     ui->GetEventSystem().pixelDragThreshold = 10;
     Down(X, Y);
-    Move(X + 6, Y + 6);  // 8.5 pixels: below the threshold
+    Move(X + 6, Y + 6); // 8.5 pixels: below the threshold
     Up(X + 6, Y + 6);
     EXPECT_EQ(log, (Log{"down:Over", "up:Over", "click:Over"}));
 
     log.clear();
     Down(X, Y);
-    Move(X + 10, Y);  // exactly the threshold
+    Move(X + 10, Y); // exactly the threshold
     Move(X + 30, Y);
     Up(X + 30, Y);
     // The same object takes press and drag: it gets its up and (released over it) the engine's click
@@ -137,7 +137,7 @@ TEST_F(EventTest, DragThresholdFollowsTheDensity) {
     es.pixelDragThreshold = DragThresholdForDpi(es.pixelDragThreshold, ui->GetInput().Dpi());
     EXPECT_EQ(es.pixelDragThreshold, 30);
     Down(X, Y);
-    Move(X + 20, Y);  // would be a drag at 160 dpi
+    Move(X + 20, Y); // would be a drag at 160 dpi
     EXPECT_EQ(log, (Log{"down:Over"}));
     Move(X + 31, Y);
     EXPECT_EQ(log, (Log{"down:Over", "begin:Over", "drag:Over"}));

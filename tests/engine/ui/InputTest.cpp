@@ -11,7 +11,7 @@ TEST(Input, PointerStateFollowsTheFrameAndFlipsToScreenCoordinates) {
     in.PushResize(800, 600);
     in.BeginFrame();
     in.PushPointerDown(0, 10, 20);
-    EXPECT_EQ(in.TouchCount(), 0);  // nothing before the frame boundary
+    EXPECT_EQ(in.TouchCount(), 0); // nothing before the frame boundary
     in.BeginFrame();
     EXPECT_EQ(in.TouchCount(), 1);
     EXPECT_TRUE(in.GetMouseButtonDown(0));
@@ -43,7 +43,7 @@ TEST(Input, CountsTouchesAndHonoursSingleTouch) {
     in.multiTouchEnabled = false;
     in.PushPointerDown(1, 0, 0);
     in.PushPointerDown(2, 5, 5);
-    in.PushPointerMove(2, 6, 6);  // never went down: ignored
+    in.PushPointerMove(2, 6, 6); // never went down: ignored
     in.BeginFrame();
     EXPECT_EQ(in.TouchCount(), 1);
     EXPECT_EQ(in.PointerEventsThisFrame().size(), 1u);
@@ -73,16 +73,20 @@ TEST(Input, ResizeIsAnOrientationChange) {
     in.BeginFrame();
     EXPECT_EQ(in.Orientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_FALSE(in.IsPortrait());
-    in.PushResize(1000, 600);  // same size: no event
+    in.PushResize(1000, 600); // same size: no event
     in.BeginFrame();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (std::pair<int, int>{1000, 600}));
 }
 
 TEST(Input, DragThresholdScalesWithDensity) {
-    struct Case { int base; float dpi; int expected; };
-    for (const Case& c : {Case{10, 480, 30}, Case{10, 120, 10}, Case{10, 160, 10}, Case{10, 400, 25},
-                          Case{5, 330, 10}}) {
+    struct Case {
+        int base;
+        float dpi;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{10, 480, 30}, Case{10, 120, 10}, Case{10, 160, 10}, Case{10, 400, 25}, Case{5, 330, 10}}) {
         EXPECT_EQ(DragThresholdForDpi(c.base, c.dpi), c.expected) << c.base << " at " << c.dpi;
     }
 }

@@ -6,7 +6,9 @@ namespace {
 using LayoutGroupTest = UiFixture;
 
 // Left edge and width of a node in its parent's rectangle, measured from the parent's left edge.
-struct Span { float left, width; };
+struct Span {
+    float left, width;
+};
 Span XSpan(GameObject* o) {
     auto& rt = *RectTransform::Of(o);
     const auto corners = rt.GetWorldCorners();
@@ -73,14 +75,14 @@ TEST_F(LayoutGroupTest, WrappedTextHeightFollowsTheWidthTheGroupGave) {
     group->childForceExpandHeight = false;
     GameObject* label = Node("Label", column, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1});
     auto* text = label->AddComponent<Text>();
-    text->SetFontSize(10);  // fixed metrics: 5 per code point, 12.5 per line
+    text->SetFontSize(10); // fixed metrics: 5 per code point, 12.5 per line
     text->SetText("hello world foo");
     Frame();
     EXPECT_NEAR(RectTransform::Of(label)->GetRect().width, 60, 1e-3);
-    EXPECT_NEAR(RectTransform::Of(label)->GetRect().height, 25, 1e-3);  // two lines
+    EXPECT_NEAR(RectTransform::Of(label)->GetRect().height, 25, 1e-3); // two lines
     RectTransform::Of(column)->SetSizeDelta({200, 300});
     Frame();
-    EXPECT_NEAR(RectTransform::Of(label)->GetRect().height, 12.5f, 1e-3);  // one line
+    EXPECT_NEAR(RectTransform::Of(label)->GetRect().height, 12.5f, 1e-3); // one line
     // The text's top sits at the column's top edge.
     EXPECT_NEAR(RectTransform::Of(label)->GetWorldCorners()[1].y, 300, 1e-3);
 }
@@ -94,7 +96,7 @@ TEST_F(LayoutGroupTest, LayoutElementOutranksTheImagesOwnSize) {
     sprite->region = {0, 0, 64, 32};
     pic->GetComponent<Image>()->SetSprite(sprite);
     Frame();
-    EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 32, 1e-3);  // the sprite's native height
+    EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 32, 1e-3); // the sprite's native height
     // Sliced, it asks only for its borders: the centre stretches.
     sprite->border = {4, 4, 6, 5};
     sprite->pixelsPerUnit = 2;
@@ -102,7 +104,7 @@ TEST_F(LayoutGroupTest, LayoutElementOutranksTheImagesOwnSize) {
     Frame();
     EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 5.5f, 1e-3);
     auto* e = pic->AddComponent<LayoutElement>();
-    e->minHeight = 450;  // what the settings screen does for its scoring block
+    e->minHeight = 450; // what the settings screen does for its scoring block
     Frame();
     EXPECT_NEAR(RectTransform::Of(pic)->GetRect().height, 450, 1e-3);
 }
@@ -122,7 +124,7 @@ TEST_F(LayoutGroupTest, GridFillsRowsFromTheStartCorner) {
     EXPECT_EQ(topLeft(cells[1]), (Vector2{110, 300}));
     EXPECT_EQ(topLeft(cells[4]), (Vector2{0, 300 - 120}));
     EXPECT_NEAR(RectTransform::Of(cells[3])->GetRect().width, 100, 1e-3);
-    EXPECT_NEAR(g->MinHeight(), 170, 1e-3);  // three rows
+    EXPECT_NEAR(g->MinHeight(), 170, 1e-3); // three rows
     g->startCorner = GridLayoutGroup::Corner::UpperRight;
     Frame();
     EXPECT_EQ(topLeft(cells[0]), (Vector2{110, 300}));
@@ -136,12 +138,12 @@ TEST_F(LayoutGroupTest, AMovedChildStaysUntilTheLayoutChanges) {
     Frame();
     auto& rt = *RectTransform::Of(a);
     const Vector2 placed = rt.AnchoredPosition();
-    rt.SetAnchoredPosition(placed + Vector2{0, 30});  // an animation moves it
+    rt.SetAnchoredPosition(placed + Vector2{0, 30}); // an animation moves it
     Frame();
     EXPECT_EQ(rt.AnchoredPosition(), (placed + Vector2{0, 30}));
-    RectTransform::Of(row)->SetSizeDelta({300, 60});  // the layout changes
+    RectTransform::Of(row)->SetSizeDelta({300, 60}); // the layout changes
     Frame();
-    EXPECT_NEAR(rt.AnchoredPosition().y, -60, 1e-3);  // placed again: pivot at the bottom of a 60 high cell
+    EXPECT_NEAR(rt.AnchoredPosition().y, -60, 1e-3); // placed again: pivot at the bottom of a 60 high cell
 
     // A child that leaves the group and comes back is placed again.
     rt.SetParent(static_cast<GameObject*>(nullptr), true);
@@ -150,7 +152,7 @@ TEST_F(LayoutGroupTest, AMovedChildStaysUntilTheLayoutChanges) {
     rt.SetParent(row, false);
     Frame();
     EXPECT_NEAR(rt.AnchoredPosition().y, -60, 1e-3);
-    EXPECT_NEAR(rt.AnchoredPosition().x, 150, 1e-3);  // now after B
+    EXPECT_NEAR(rt.AnchoredPosition().x, 150, 1e-3); // now after B
 }
 
 TEST_F(LayoutGroupTest, ContentSizeFitterTakesThePreferredSize) {

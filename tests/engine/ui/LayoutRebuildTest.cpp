@@ -9,7 +9,9 @@ namespace {
 class OnUpdate : public Component {
 public:
     explicit OnUpdate(std::function<void()> f) : _f(std::move(f)) {}
-    void Update() override { if (_f) _f(); }
+    void Update() override {
+        if (_f) _f();
+    }
 
 private:
     std::function<void()> _f;
@@ -69,20 +71,28 @@ TEST_F(LayoutRebuildTest, ChangesInsideALayoutAreLaidOutBeforeTheFrameIsDrawn) {
     const Case cases[] = {
         {"preferred width of a child", [](LayoutRebuildTest& t) { t.element->preferredWidth = 150; }, 150},
         {"group spacing", [](LayoutRebuildTest& t) { t.group->spacing = 30; }, 130},
-        {"group padding", [](LayoutRebuildTest& t) { t.group->padding = {20, 0, 0, 0}; }, 120},
+        {"group padding",
+         [](LayoutRebuildTest& t) {
+             t.group->padding = {20, 0, 0, 0};
+         },
+         120},
         {"child deactivated", [](LayoutRebuildTest& t) { t.first->SetActive(false); }, 0},
         {"element disabled", [](LayoutRebuildTest& t) { t.element->SetEnabled(false); }, 0},
-        {"text of a child", [](LayoutRebuildTest& t) {
+        {"text of a child",
+         [](LayoutRebuildTest& t) {
              t.element->SetEnabled(false);
              auto* text = t.first->AddComponent<Text>();
              text->SetFontSize(20);
              text->SetText("Hello");
-         }, 0},  // not checked: the fixed metrics decide the width (see below)
-        {"child added", [](LayoutRebuildTest& t) {
+         },
+         0}, // not checked: the fixed metrics decide the width (see below)
+        {"child added",
+         [](LayoutRebuildTest& t) {
              GameObject* extra = t.Box("Extra", t.row, 0, 0, 1, 1);
              extra->AddComponent<LayoutElement>()->preferredWidth = 60;
              RectTransform::Of(extra)->SetAsFirstSibling();
-         }, 160},
+         },
+         160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +133,7 @@ TEST_F(LayoutRebuildTest, MovingNodesOutsideALayoutCostsNoLayoutWork) {
         auto& rt = *RectTransform::Of(card);
         rt.SetAnchoredPosition({x, x});
         rt.SetLocalRotation(x);
-        rt.SetSizeDelta({120 + x, 170});  // even a size change: the card takes part in no layout
+        rt.SetSizeDelta({120 + x, 170}); // even a size change: the card takes part in no layout
     });
     const std::uint64_t rebuilds = Rebuilds();
     for (int i = 0; i < 5; ++i) Frame();
@@ -180,7 +190,7 @@ TEST_F(LayoutRebuildTest, MarkedLayoutIsRebuiltForChangesItCannotSee) {
     ASSERT_FLOAT_EQ(SecondLeft(), 100);
     custom->width = 140;
     Frame();
-    EXPECT_FLOAT_EQ(SecondLeft(), 100);  // unseen until marked
+    EXPECT_FLOAT_EQ(SecondLeft(), 100); // unseen until marked
     MarkLayoutForRebuild(*first);
     Frame();
     EXPECT_FLOAT_EQ(SecondLeft(), 140);

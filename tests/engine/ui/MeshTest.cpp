@@ -14,7 +14,7 @@ Sprite Bordered() {
     s.texture = "atlas";
     s.textureWidth = 200;
     s.textureHeight = 100;
-    s.region = {100, 0, 40, 40};  // top-right part of the atlas
+    s.region = {100, 0, 40, 40}; // top-right part of the atlas
     s.border = {10, 10, 10, 10};
     return s;
 }
@@ -45,7 +45,7 @@ TEST(ImageMesh, SlicedKeepsBordersAndShrinksThemWhenTooSmall) {
     EXPECT_EQ(m.indices.size(), 9u * 6u);
     EXPECT_EQ(Xs(m), (std::set<float>{0, 10, 190, 200}));
     const UiMesh small = BuildImageMesh({0, 0, 10, 60}, &s, st, Color::White());
-    EXPECT_EQ(Xs(small), (std::set<float>{0, 5, 10}));  // borders halved, centre column empty
+    EXPECT_EQ(Xs(small), (std::set<float>{0, 5, 10})); // borders halved, centre column empty
     st.fillCenter = false;
     EXPECT_EQ(BuildImageMesh({0, 0, 200, 60}, &s, st, Color::White()).indices.size(), 8u * 6u);
 }

@@ -15,11 +15,13 @@ struct RectCase {
     float rotation;
     Rect expectedLocal;
     Vector2 expectedWorldPivot;
-    Vector2 expectedBottomLeft;  // world corner 0
-    Vector2 expectedTopRight;    // world corner 2
+    Vector2 expectedBottomLeft; // world corner 0
+    Vector2 expectedTopRight;   // world corner 2
 };
 
-void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 using RectTransformTest = UiFixture;
 
@@ -44,35 +46,103 @@ TEST_P(RectModelTest, RectAndWorldPosition) {
     ExpectNear(corners[2], c.expectedTopRight, std::string(c.name) + " top-right");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rect, RectModelTest,
-    ::testing::Values(
-        RectCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {1, 1}, 0,
-                 {-50, -25, 100, 50}, {300, 150}, {250, 125}, {350, 175}},
-        RectCase{"centred, moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, -10}, {100, 50}, {1, 1}, 0,
-                 {-50, -25, 100, 50}, {320, 140}, {270, 115}, {370, 165}},
-        RectCase{"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {1, 1}, 0,
-                 {-190, -95, 380, 190}, {300, 150}, {110, 55}, {490, 245}},
-        RectCase{"top-left anchored and pivoted", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {50, 30}, {1, 1}, 0,
-                 {0, -30, 50, 30}, {110, 230}, {110, 200}, {160, 230}},
-        RectCase{"stretched across the bottom", {0.25f, 0}, {0.75f, 0}, {0.5f, 0}, {0, 5}, {0, 40}, {1, 1}, 0,
-                 {-100, 0, 200, 40}, {300, 55}, {200, 55}, {400, 95}},
-        RectCase{"pivot off centre, anchors apart", {0, 0}, {1, 0}, {1, 0}, {0, 0}, {-100, 20}, {1, 1}, 0,
-                 {-300, 0, 300, 20}, {500, 50}, {200, 50}, {500, 70}},
-        RectCase{"scaled and rotated about the pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {2, 2},
-                 90, {0, 0, 100, 50}, {300, 150}, {300, 150}, {200, 350}}));
+INSTANTIATE_TEST_SUITE_P(Rect, RectModelTest,
+                         ::testing::Values(RectCase{"centred",
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0, 0},
+                                                    {100, 50},
+                                                    {1, 1},
+                                                    0,
+                                                    {-50, -25, 100, 50},
+                                                    {300, 150},
+                                                    {250, 125},
+                                                    {350, 175}},
+                                           RectCase{"centred, moved",
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {20, -10},
+                                                    {100, 50},
+                                                    {1, 1},
+                                                    0,
+                                                    {-50, -25, 100, 50},
+                                                    {320, 140},
+                                                    {270, 115},
+                                                    {370, 165}},
+                                           RectCase{"stretched with margins",
+                                                    {0, 0},
+                                                    {1, 1},
+                                                    {0.5f, 0.5f},
+                                                    {0, 0},
+                                                    {-20, -10},
+                                                    {1, 1},
+                                                    0,
+                                                    {-190, -95, 380, 190},
+                                                    {300, 150},
+                                                    {110, 55},
+                                                    {490, 245}},
+                                           RectCase{"top-left anchored and pivoted",
+                                                    {0, 1},
+                                                    {0, 1},
+                                                    {0, 1},
+                                                    {10, -20},
+                                                    {50, 30},
+                                                    {1, 1},
+                                                    0,
+                                                    {0, -30, 50, 30},
+                                                    {110, 230},
+                                                    {110, 200},
+                                                    {160, 230}},
+                                           RectCase{"stretched across the bottom",
+                                                    {0.25f, 0},
+                                                    {0.75f, 0},
+                                                    {0.5f, 0},
+                                                    {0, 5},
+                                                    {0, 40},
+                                                    {1, 1},
+                                                    0,
+                                                    {-100, 0, 200, 40},
+                                                    {300, 55},
+                                                    {200, 55},
+                                                    {400, 95}},
+                                           RectCase{"pivot off centre, anchors apart",
+                                                    {0, 0},
+                                                    {1, 0},
+                                                    {1, 0},
+                                                    {0, 0},
+                                                    {-100, 20},
+                                                    {1, 1},
+                                                    0,
+                                                    {-300, 0, 300, 20},
+                                                    {500, 50},
+                                                    {200, 50},
+                                                    {500, 70}},
+                                           RectCase{"scaled and rotated about the pivot",
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0, 0},
+                                                    {0, 0},
+                                                    {100, 50},
+                                                    {2, 2},
+                                                    90,
+                                                    {0, 0, 100, 50},
+                                                    {300, 150},
+                                                    {300, 150},
+                                                    {200, 350}}));
 
 TEST_F(RectTransformTest, CanvasScalerMatchesWidthOrHeight) {
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
     scaler->referenceResolution = {500, 800};
-    scaler->matchWidthOrHeight = 0;  // keep the reference width: 1000 / 500
+    scaler->matchWidthOrHeight = 0; // keep the reference width: 1000 / 500
     Frame();
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 2);
     EXPECT_NEAR(RectTransform::Of(canvasObject)->GetRect().width, 500, 1e-3);
-    scaler->matchWidthOrHeight = 1;  // changed at run time: keep the reference height
+    scaler->matchWidthOrHeight = 1; // changed at run time: keep the reference height
     Frame();
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 1);
-    scaler->matchWidthOrHeight = 0.5f;  // geometric mean of 2 and 1
+    scaler->matchWidthOrHeight = 0.5f; // geometric mean of 2 and 1
     Frame();
     EXPECT_NEAR(canvas->ScaleFactor(), std::sqrt(2.0f), 1e-4);
     // The canvas always covers the screen.
@@ -115,7 +185,8 @@ TEST_F(RectTransformTest, ReparentingKeepsOrMovesTheWorldPlacement) {
     rt.SetParent(RectTransform::Of(b), true);
     EXPECT_EQ(card->Parent(), b);
     const auto kept = rt.GetWorldCorners();
-    for (int i = 0; i < 4; ++i) ExpectNear(kept[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)], "kept corner");
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(kept[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)], "kept corner");
     ExpectNear(rt.SizeDelta(), sizeBefore, "size delta kept");
     EXPECT_NEAR(rt.LocalRotation(), -80, 1e-3);
     ExpectNear(rt.LocalScale(), {2, 2}, "scale compensates the new parent");

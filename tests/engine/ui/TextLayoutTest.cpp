@@ -6,11 +6,13 @@ using namespace engine;
 
 namespace {
 
-const TextMeasurer& M() { return FixedTextMeasurer::Instance(); }
+const TextMeasurer& M() {
+    return FixedTextMeasurer::Instance();
+}
 
 TextSettings Size10(TextAnchor a = TextAnchor::UpperLeft) {
     TextSettings s;
-    s.fontSize = 10;  // 5 units per code point, 12.5 per line
+    s.fontSize = 10; // 5 units per code point, 12.5 per line
     s.alignment = a;
     return s;
 }
@@ -22,10 +24,12 @@ std::vector<std::string> Lines(const TextLayout& l) {
 }
 
 TEST(TextLayout, Utf8CountsCodePointsAndSurvivesMalformedBytes) {
-    EXPECT_EQ(Utf8Length("h\xC3\xA9llo"), 5u);          // é is two bytes
-    EXPECT_EQ(Utf8Length("\xE2\x99\xA5"), 1u);          // ♥
-    EXPECT_EQ(Utf8Length("a\xFF" "b"), 3u);             // stray byte counts as one replacement
-    EXPECT_EQ(Utf8Length("\xE2\x99"), 2u);              // truncated sequence
+    EXPECT_EQ(Utf8Length("h\xC3\xA9llo"), 5u); // é is two bytes
+    EXPECT_EQ(Utf8Length("\xE2\x99\xA5"), 1u); // ♥
+    EXPECT_EQ(Utf8Length("a\xFF"
+                         "b"),
+              3u);                         // stray byte counts as one replacement
+    EXPECT_EQ(Utf8Length("\xE2\x99"), 2u); // truncated sequence
     std::string s;
     AppendUtf8(s, U'\x2663');
     EXPECT_EQ(s, "\xE2\x99\xA3");
@@ -34,16 +38,12 @@ TEST(TextLayout, Utf8CountsCodePointsAndSurvivesMalformedBytes) {
 
 TEST(TextLayout, WrapsAtSpacesAndBreaksLongWords) {
     const auto s = Size10();
-    EXPECT_EQ(Lines(LayoutText(M(), "hello world foo", s, 60, 1000)),
-              (std::vector<std::string>{"hello world", "foo"}));
-    EXPECT_EQ(Lines(LayoutText(M(), "abcdefghij", s, 20, 1000)),
-              (std::vector<std::string>{"abcd", "efgh", "ij"}));
-    EXPECT_EQ(Lines(LayoutText(M(), "one\ntwo three", s, 1000, 1000)),
-              (std::vector<std::string>{"one", "two three"}));
+    EXPECT_EQ(Lines(LayoutText(M(), "hello world foo", s, 60, 1000)), (std::vector<std::string>{"hello world", "foo"}));
+    EXPECT_EQ(Lines(LayoutText(M(), "abcdefghij", s, 20, 1000)), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+    EXPECT_EQ(Lines(LayoutText(M(), "one\ntwo three", s, 1000, 1000)), (std::vector<std::string>{"one", "two three"}));
     auto over = s;
     over.horizontalOverflow = HorizontalWrapMode::Overflow;
-    EXPECT_EQ(Lines(LayoutText(M(), "hello world foo", over, 20, 1000)),
-              (std::vector<std::string>{"hello world foo"}));
+    EXPECT_EQ(Lines(LayoutText(M(), "hello world foo", over, 20, 1000)), (std::vector<std::string>{"hello world foo"}));
 }
 
 TEST(TextLayout, AlignsLinesInTheRectangle) {

@@ -55,9 +55,18 @@ public:
     }
 
     // Pointer events at screen coordinates (y up); the input takes window coordinates (y down).
-    void Down(float x, float y, int id = 0) { ui->GetInput().PushPointerDown(id, x, 800 - y); Frame(); }
-    void Move(float x, float y, int id = 0) { ui->GetInput().PushPointerMove(id, x, 800 - y); Frame(); }
-    void Up(float x, float y, int id = 0) { ui->GetInput().PushPointerUp(id, x, 800 - y); Frame(); }
+    void Down(float x, float y, int id = 0) {
+        ui->GetInput().PushPointerDown(id, x, 800 - y);
+        Frame();
+    }
+    void Move(float x, float y, int id = 0) {
+        ui->GetInput().PushPointerMove(id, x, 800 - y);
+        Frame();
+    }
+    void Up(float x, float y, int id = 0) {
+        ui->GetInput().PushPointerUp(id, x, 800 - y);
+        Frame();
+    }
 
     Engine engine;
     UiSystem* ui = nullptr;
@@ -79,7 +88,10 @@ public:
     void OnPointerUp(PointerEventData&) override { Add("up"); }
     void OnPointerClick(PointerEventData&) override { Add("click"); }
     void OnBeginDrag(PointerEventData&) override { Add("begin"); }
-    void OnDrag(PointerEventData& e) override { Add("drag"); lastDragPosition = e.position; }
+    void OnDrag(PointerEventData& e) override {
+        Add("drag");
+        lastDragPosition = e.position;
+    }
     void OnEndDrag(PointerEventData&) override { Add("end"); }
     Vector2 lastDragPosition;
 

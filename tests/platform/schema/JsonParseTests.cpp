@@ -90,8 +90,7 @@ TEST(JsonParse, EnumsByNameOrNumberAndNullLeavesDefaults) {
 }
 
 TEST(JsonParse, WellKnownTypesFromTheirJsonForms) {
-    const auto event = platform::FromJson<events::GameEvent>(
-        R"({"gameWin":{"timeSpent":"95.5s","hintsUsed":2}})");
+    const auto event = platform::FromJson<events::GameEvent>(R"({"gameWin":{"timeSpent":"95.5s","hintsUsed":2}})");
     ASSERT_TRUE(event) << event.Error();
     EXPECT_EQ(event.Value().game_win().time_spent().seconds(), 95);
     EXPECT_EQ(event.Value().game_win().time_spent().nanos(), 500000000);

@@ -86,7 +86,13 @@ TEST_F(StandInTest, FetchAnswersAfterTheDelayAndActivateServesTheValues) {
     ASSERT_TRUE(activate.IsCompleted());
     EXPECT_TRUE(activate.Result());
 
-    struct Case { const char* key; const char* text; std::int64_t asLong; double asDouble; bool asBool; };
+    struct Case {
+        const char* key;
+        const char* text;
+        std::int64_t asLong;
+        double asDouble;
+        bool asBool;
+    };
     const Case cases[] = {
         {"flag", "false", 0, 0.0, false},
         {"count", "7", 7, 7.0, false},
@@ -115,7 +121,10 @@ TEST_F(StandInTest, FetchAnswersAfterTheDelayAndActivateServesTheValues) {
 }
 
 TEST_F(StandInTest, FetchFailsWhenToldOfflineOrWithoutAFile) {
-    struct Case { const char* name; std::function<void(StandIn&)> arrange; };
+    struct Case {
+        const char* name;
+        std::function<void(StandIn&)> arrange;
+    };
     const std::vector<Case> cases = {
         {"told to fail", [](StandIn& s) { s.SetFetchFails(true); }},
         {"offline", [this](StandIn&) { _online = false; }},
@@ -194,7 +203,9 @@ TEST_F(StandInTest, ChangedRemoteFileArrivesAsARealTimeUpdate) {
 
 TEST_F(StandInTest, AnalyticsAndCrashReportsAreJsonLines) {
     auto sdk = Make();
-    sdk->Analytics().LogEvent("vpn_found", {{"package", std::string("x")}, {"n", std::int64_t{2}}, {"r", 0.5},
+    sdk->Analytics().LogEvent("vpn_found", {{"package", std::string("x")},
+                                            {"n", std::int64_t{2}},
+                                            {"r", 0.5},
                                             {"gaid", std::string("38400000-8cf0-11bd-b23e-10b96e40000d")}});
     sdk->Analytics().SetUserProperty("dynamic_ads", "true");
     sdk->Analytics().SetUserId("u-1");

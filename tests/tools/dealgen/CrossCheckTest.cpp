@@ -43,5 +43,5 @@ TEST(CrossCheckTest, BuiltinSolutionsWinThroughTheGameCommands) {
     }
 }
 
-}  // namespace
-}  // namespace dealgen
+} // namespace
+} // namespace dealgen

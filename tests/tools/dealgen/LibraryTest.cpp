@@ -27,7 +27,7 @@ TEST(LibraryTest, ShuffleIsUniformOverPositions) {
     std::array<int, 52> countAtFront{};
     for (int i = 0; i < kDeals; ++i) ++countAtFront[ShuffledDeal(9, static_cast<uint64_t>(i)).ids[0] - 1];
     for (int c = 0; c < 52; ++c) {
-        EXPECT_GT(countAtFront[c], 60) << c;  // expected 100 each
+        EXPECT_GT(countAtFront[c], 60) << c; // expected 100 each
         EXPECT_LT(countAtFront[c], 145) << c;
     }
 }
@@ -45,7 +45,7 @@ TEST(LibraryTest, DeckStringRoundTripsAndRefusesBadDecks) {
     if (deal.ids[0] != 1) {
         EXPECT_FALSE(ParseDeckString(duplicate));
     }
-    EXPECT_FALSE(ParseDeckString(text.substr(0, text.rfind('*'))));  // 51 entries
+    EXPECT_FALSE(ParseDeckString(text.substr(0, text.rfind('*')))); // 51 entries
     EXPECT_FALSE(ParseDeckString("40:2:3:1" + text.substr(text.find('*'))));
 }
 
@@ -89,7 +89,9 @@ TEST(LibraryTest, GenerationIsReproducibleWhateverTheThreads) {
 }
 
 TEST(LibraryTest, SolutionStringRoundTrips) {
-    std::vector<Step> steps{{StepCode::TurnCard, 44, -1}, {StepCode::Move, 40, -104}, {StepCode::ShiftDeckOnece, -1, -1},
+    std::vector<Step> steps{{StepCode::TurnCard, 44, -1},
+                            {StepCode::Move, 40, -104},
+                            {StepCode::ShiftDeckOnece, -1, -1},
                             {StepCode::ReverseDeck, -1, -1}};
     std::string text = WriteSolutionString(steps);
     EXPECT_EQ(text, "2:44:-1*1:40:-104*3:-1:-1*6:-1:-1");
@@ -99,5 +101,5 @@ TEST(LibraryTest, SolutionStringRoundTrips) {
     EXPECT_FALSE(ParseSolutionString(""));
 }
 
-}  // namespace
-}  // namespace dealgen
+} // namespace
+} // namespace dealgen

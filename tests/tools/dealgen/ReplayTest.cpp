@@ -41,7 +41,10 @@ TEST_F(ReplayRefuses, BrokenSolutions) {
     };
     const Case cases[] = {
         {"missing turn step",
-         [](auto& s, auto& t) { s.erase(s.begin() + static_cast<long>(t.Find([](const Step& x) { return x.action == StepCode::TurnCard; }))); }},
+         [](auto& s, auto& t) {
+             s.erase(s.begin() +
+                     static_cast<long>(t.Find([](const Step& x) { return x.action == StepCode::TurnCard; })));
+         }},
         {"turn not followed by its move",
          [](auto& s, auto& t) {
              size_t k = t.Find([](const Step& x) { return x.action == StepCode::TurnCard; });
@@ -49,12 +52,19 @@ TEST_F(ReplayRefuses, BrokenSolutions) {
          }},
         {"draw of three where fewer remain",
          [](auto& s, auto& t) {
-             size_t k = t.Find([](const Step& x) { return x.action == StepCode::ShiftDeckTwice || x.action == StepCode::ShiftDeckOnece; });
-             if (k < s.size()) s[k].action = StepCode::ShiftDeckThird;
-             else s.clear();
+             size_t k = t.Find([](const Step& x) {
+                 return x.action == StepCode::ShiftDeckTwice || x.action == StepCode::ShiftDeckOnece;
+             });
+             if (k < s.size())
+                 s[k].action = StepCode::ShiftDeckThird;
+             else
+                 s.clear();
          }},
         {"draw of one card in draw three",
-         [](auto& s, auto& t) { s[t.Find([](const Step& x) { return x.action == StepCode::ShiftDeckThird; })].action = StepCode::ShiftDeckOnece; }},
+         [](auto& s, auto& t) {
+             s[t.Find([](const Step& x) { return x.action == StepCode::ShiftDeckThird; })].action =
+                 StepCode::ShiftDeckOnece;
+         }},
         {"recycle with cards in the stock",
          [](auto& s, auto& t) {
              size_t k = t.Find([](const Step& x) { return x.action == StepCode::ShiftDeckThird; });
@@ -62,13 +72,17 @@ TEST_F(ReplayRefuses, BrokenSolutions) {
          }},
         {"ace to the base of another suit",
          [](auto& s, auto& t) {
-             Step& ace = s[t.Find([](const Step& x) { return x.action == StepCode::Move && x.idTo <= -101 && x.idTo >= -104; })];
+             Step& ace = s[t.Find(
+                 [](const Step& x) { return x.action == StepCode::Move && x.idTo <= -101 && x.idTo >= -104; })];
              ace.idTo = ace.idTo == -101 ? -102 : -101;
          }},
         {"black card onto a black card",
          [](auto& s, auto& t) {
-             Step& move = s[t.Find([](const Step& x) { return x.action == StepCode::Move && x.idTo >= 1 && x.idTo <= 26 && CardSuit(x.idTo) != CardSuit(x.idFrom); })];
-             move.idTo += 26;  // the Club of the same rank
+             Step& move = s[t.Find([](const Step& x) {
+                 return x.action == StepCode::Move && x.idTo >= 1 && x.idTo <= 26 &&
+                        CardSuit(x.idTo) != CardSuit(x.idFrom);
+             })];
+             move.idTo += 26; // the Club of the same rank
          }},
         {"last step missing", [](auto& s, auto&) { s.pop_back(); }},
     };
@@ -87,5 +101,5 @@ TEST(ReplayTest, DrawOneRefusesDrawThreeCodes) {
     EXPECT_EQ(report.failedStep, 0);
 }
 
-}  // namespace
-}  // namespace dealgen
+} // namespace
+} // namespace dealgen

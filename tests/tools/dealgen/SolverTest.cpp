@@ -156,5 +156,5 @@ TEST(SolverTest, SameDealSameSolutionAfterOtherDeals) {
     EXPECT_EQ(first.nodes, again.nodes);
 }
 
-}  // namespace
-}  // namespace dealgen
+} // namespace
+} // namespace dealgen

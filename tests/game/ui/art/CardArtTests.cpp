@@ -9,9 +9,15 @@ namespace {
 using engine::ReadPixel;
 using engine::Rgba8;
 
-bool IsRed(Rgba8 p) { return p.a > 200 && p.r > 150 && p.g < 80 && p.b < 90; }
-bool IsDark(Rgba8 p) { return p.a > 200 && p.r < 60 && p.g < 60 && p.b < 70; }
-bool IsWhitish(Rgba8 p) { return p.a > 200 && p.r > 220 && p.g > 220 && p.b > 210; }
+bool IsRed(Rgba8 p) {
+    return p.a > 200 && p.r > 150 && p.g < 80 && p.b < 90;
+}
+bool IsDark(Rgba8 p) {
+    return p.a > 200 && p.r < 60 && p.g < 60 && p.b < 70;
+}
+bool IsWhitish(Rgba8 p) {
+    return p.a > 200 && p.r > 220 && p.g > 220 && p.b > 210;
+}
 
 struct CardArtFixture : ::testing::Test {
     engine::Fonts fonts;
