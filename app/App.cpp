@@ -12,7 +12,7 @@
 #include "engine/device/NativeDialogPresenter.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
-#include "kit/AppInit.h"
+#include "kit/startup/AppInit.h"
 
 namespace app {
 namespace {

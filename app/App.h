@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "kit/AppInit.h"
+#include "kit/startup/AppInit.h"
 
 namespace app {
 

@@ -3,15 +3,15 @@
 // its header; the numbers are the positions of the full set of 27.
 
 #include "app/App.h"
-#include "kit/FirebaseInitializer.h"
-#include "kit/FirebaseRemoteConfigController.h"
-#include "kit/IosCompabilityController.h"
-#include "kit/MainThreadDispatcher.h"
-#include "kit/NativePopupsController.h"
-#include "kit/NoInternetChecker.h"
-#include "kit/PushController.h"
-#include "kit/RateUsPopupController.h"
-#include "kit/ScreenAdaptation.h"
+#include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseRemoteConfigController.h"
+#include "kit/startup/IosCompabilityController.h"
+#include "kit/startup/MainThreadDispatcher.h"
+#include "kit/popups/NativePopupsController.h"
+#include "kit/net/NoInternetChecker.h"
+#include "kit/popups/PushController.h"
+#include "kit/popups/RateUsPopupController.h"
+#include "kit/utils/ScreenAdaptation.h"
 
 namespace app {
 

@@ -13,9 +13,9 @@
 #include "engine/core/Paths.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Surface.h"
-#include "kit/AppInit.h"
-#include "kit/ConfigScriptable.h"
-#include "kit/EngineEventHub.h"
+#include "kit/startup/AppInit.h"
+#include "kit/settings/ConfigScriptable.h"
+#include "kit/startup/EngineEventHub.h"
 
 namespace {
 

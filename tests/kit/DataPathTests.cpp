@@ -1,4 +1,4 @@
-#include "kit/DataPath.h"
+#include "kit/settings/DataPath.h"
 
 #include "engine/core/Paths.h"
 

@@ -2,12 +2,12 @@
 #include "SpineTestSupport.h"
 
 #include "engine/net/Reachability.h"
-#include "kit/AppInit.h"
-#include "kit/FirebaseInitializer.h"
-#include "kit/FirebaseRemoteCachedValue.h"
-#include "kit/FirebaseRemoteConfigController.h"
-#include "kit/MainThreadDispatcher.h"
-#include "kit/PlayerPrefsManager.h"
+#include "kit/startup/AppInit.h"
+#include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseRemoteCachedValue.h"
+#include "kit/remote/FirebaseRemoteConfigController.h"
+#include "kit/startup/MainThreadDispatcher.h"
+#include "kit/prefs/PlayerPrefsManager.h"
 #include "sdk/firebase/StandIn.h"
 
 #include <fstream>

@@ -4,11 +4,11 @@
 #include "engine/device/AppInfo.h"
 #include "engine/device/DeviceFiles.h"
 #include "engine/device/UrlLauncher.h"
-#include "kit/AppInstallChecker.h"
-#include "kit/StorageChecker.h"
-#include "kit/TimeUtils.h"
-#include "kit/UrlUtils.h"
-#include "kit/ZeoFiles.h"
+#include "kit/utils/AppInstallChecker.h"
+#include "kit/utils/StorageChecker.h"
+#include "kit/utils/TimeUtils.h"
+#include "kit/net/UrlUtils.h"
+#include "kit/utils/ZeoFiles.h"
 
 #include <filesystem>
 #include <fstream>

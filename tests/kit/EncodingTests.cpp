@@ -1,10 +1,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "kit/CryptographyHelper.h"
-#include "kit/DeploymentSecrets.h"
-#include "kit/EncryptionExt.h"
-#include "kit/UrlBuilder.h"
+#include "kit/utils/CryptographyHelper.h"
+#include "kit/settings/DeploymentSecrets.h"
+#include "kit/utils/EncryptionExt.h"
+#include "kit/net/UrlBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
-#include "kit/FirebaseInitializer.h"
-#include "kit/FirebaseRemoteCachedValue.h"
-#include "kit/FirebaseRemoteConfigController.h"
-#include "kit/ValueRemoteGettable.h"
+#include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseRemoteCachedValue.h"
+#include "kit/remote/FirebaseRemoteConfigController.h"
+#include "kit/remote/ValueRemoteGettable.h"
 #include "sdk/firebase/StandIn.h"
 
 #include <fstream>

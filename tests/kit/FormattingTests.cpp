@@ -1,6 +1,6 @@
 #include "engine/core/Engine.h"
-#include "kit/Extensions.h"
-#include "kit/NumberFormatting.h"
+#include "kit/utils/Extensions.h"
+#include "kit/utils/NumberFormatting.h"
 
 #include <gtest/gtest.h>
 

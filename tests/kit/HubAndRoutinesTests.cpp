@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/Coroutines.h"
-#include "kit/EngineEventHub.h"
+#include "kit/startup/Coroutines.h"
+#include "kit/startup/EngineEventHub.h"
 #include "SpineTestSupport.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // A fresh preferences store per test, so tests running side by side never share a file.
 
 #include "engine/prefs/PlayerPrefs.h"
-#include "kit/MainThreadDispatcher.h"
-#include "kit/PlayerPrefsManager.h"
-#include "kit/PrefsPending.h"
+#include "kit/startup/MainThreadDispatcher.h"
+#include "kit/prefs/PlayerPrefsManager.h"
+#include "kit/prefs/PrefsPending.h"
 
 #include <gtest/gtest.h>
 

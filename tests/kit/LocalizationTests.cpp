@@ -2,9 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "kit/LanguageController.h"
-#include "kit/LocalizationController.h"
-#include "kit/LocalizationSerializer.h"
+#include "kit/localization/LanguageController.h"
+#include "kit/localization/LocalizationController.h"
+#include "kit/localization/LocalizationSerializer.h"
 
 namespace {
 

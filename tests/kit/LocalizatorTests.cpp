@@ -3,9 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureStore.h"
-#include "kit/LanguageController.h"
-#include "kit/LocalizationController.h"
-#include "kit/Localizators.h"
+#include "kit/localization/LanguageController.h"
+#include "kit/localization/LocalizationController.h"
+#include "kit/localization/Localizators.h"
 
 namespace {
 

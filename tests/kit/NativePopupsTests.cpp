@@ -1,4 +1,4 @@
-#include "kit/NativePopupsController.h"
+#include "kit/popups/NativePopupsController.h"
 
 #include "SpineTestSupport.h"
 #include "engine/device/NativeDialogs.h"

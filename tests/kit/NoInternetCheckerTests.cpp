@@ -1,4 +1,4 @@
-#include "kit/NoInternetChecker.h"
+#include "kit/net/NoInternetChecker.h"
 
 #include "engine/ui/Graphic.h"
 

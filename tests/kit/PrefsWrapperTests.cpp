@@ -1,8 +1,8 @@
 #include "KitTestSupport.h"
 
-#include "kit/InvariantNumber.h"
-#include "kit/PlayerPrefsCachedVariable.h"
-#include "kit/PlayerPrefsManager.h"
+#include "kit/utils/InvariantNumber.h"
+#include "kit/prefs/PlayerPrefsCachedVariable.h"
+#include "kit/prefs/PlayerPrefsManager.h"
 
 #include <locale>
 #include <thread>

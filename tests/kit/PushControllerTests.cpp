@@ -1,4 +1,4 @@
-#include "kit/PushController.h"
+#include "kit/popups/PushController.h"
 
 #include "KitTestSupport.h"
 #include "RemoteConfigRun.h"

@@ -1,11 +1,11 @@
-#include "kit/RateUsPopupController.h"
+#include "kit/popups/RateUsPopupController.h"
 
 #include "KitTestSupport.h"
 #include "SpineTestSupport.h"
 #include "engine/device/AppInfo.h"
 #include "engine/device/InAppReview.h"
 #include "engine/device/UrlLauncher.h"
-#include "kit/AppInstallChecker.h"
+#include "kit/utils/AppInstallChecker.h"
 
 #include <optional>
 

@@ -4,9 +4,9 @@
 // remote values, and the two services that fetch them. Seconds(n) steps the engine.
 
 #include "engine/core/Engine.h"
-#include "kit/FirebaseInitializer.h"
-#include "kit/FirebaseRemoteConfigController.h"
-#include "kit/MainThreadDispatcher.h"
+#include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseRemoteConfigController.h"
+#include "kit/startup/MainThreadDispatcher.h"
 #include "sdk/firebase/StandIn.h"
 
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "kit/ConditionChecker.h"
-#include "kit/ConditionWaitActionQueue.h"
+#include "kit/startup/ConditionChecker.h"
+#include "kit/startup/ConditionWaitActionQueue.h"
 
 namespace {
 

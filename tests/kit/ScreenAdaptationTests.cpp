@@ -1,4 +1,4 @@
-#include "kit/ScreenAdaptation.h"
+#include "kit/utils/ScreenAdaptation.h"
 
 #include "SpineTestSupport.h"
 #include "engine/ui/Canvas.h"

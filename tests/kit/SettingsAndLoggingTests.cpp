@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/KitSettings.h"
-#include "kit/TXLog.h"
-#include "kit/ZeoLogger.h"
+#include "kit/settings/KitSettings.h"
+#include "kit/log/TXLog.h"
+#include "kit/log/ZeoLogger.h"
 #include "SpineTestSupport.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/LoadableGameobject.h"
-#include "kit/SingletonMono.h"
-#include "kit/TX_Singleton.h"
+#include "kit/startup/LoadableGameobject.h"
+#include "kit/startup/SingletonMono.h"
+#include "kit/startup/TX_Singleton.h"
 #include "SpineTestSupport.h"
 
 namespace singletons {

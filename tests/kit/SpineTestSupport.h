@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "kit/AppInit.h"
-#include "kit/ConfigScriptable.h"
-#include "kit/EngineEventHub.h"
+#include "kit/startup/AppInit.h"
+#include "kit/settings/ConfigScriptable.h"
+#include "kit/startup/EngineEventHub.h"
 
 namespace kittest {
 

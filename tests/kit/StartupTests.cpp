@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/AppInit.h"
-#include "kit/IosCompabilityController.h"
-#include "kit/KitSettings.h"
-#include "kit/SingletonMonoless.h"
+#include "kit/startup/AppInit.h"
+#include "kit/startup/IosCompabilityController.h"
+#include "kit/settings/KitSettings.h"
+#include "kit/startup/SingletonMonoless.h"
 #include "SpineTestSupport.h"
 
 // Services of our own, named like the app's so that the order rules and the disabled list apply.
@@ -209,7 +209,7 @@ TEST_F(StartupTest, TheKitsOwnServiceWithoutHooks) {
 
 } // namespace
 
-#include "kit/SingletonSimple.h"
+#include "kit/startup/SingletonSimple.h"
 
 namespace {
 
