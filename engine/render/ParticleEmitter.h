@@ -3,7 +3,7 @@
 // velocity and gravity, and fade and shrink over their life. Positions are in the emitter's local
 // space (canvas units, y up). Deterministic for a given seed.
 
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
 #include "engine/ui/Mesh.h"
 
 #include <cstdint>

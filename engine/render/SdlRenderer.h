@@ -5,10 +5,10 @@
 // resizes as orientation changes) and focus, pause and quit to the engine.
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Surface.h"
 #include "engine/render/TextureStore.h"
-#include "engine/ui/Geometry.h"
 
 #include <filesystem>
 #include <map>

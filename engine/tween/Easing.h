@@ -39,8 +39,4 @@ private:
     std::vector<Key> _keys; // sorted by time
 };
 
-// Critically damped follow of a target (the card flights): moves current towards target with
-// the given smoothing time, carrying velocity between calls; maxSpeed <= 0 means no limit.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
-
 } // namespace engine

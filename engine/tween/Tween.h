@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/tween/Easing.h"
 
 #include <functional>
@@ -112,6 +113,9 @@ private:
 template <class T>
 T TweenLerp(const T& from, const T& to, float t) {
     return from + (to - from) * t;
+}
+inline Color TweenLerp(const Color& from, const Color& to, float t) {
+    return Color::Lerp(from, to, t);
 }
 
 template <class T>

@@ -78,30 +78,4 @@ std::shared_ptr<ValueTween<Color>> TweenColor(Graphic& graphic, Color to, double
         [](Graphic& g, const Color& v) { g.SetColor(v); });
 }
 
-Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
-                   float deltaTime) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * deltaTime;
-    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    Vector2 change = current - target;
-    Vector2 originalTarget = target;
-    if (maxSpeed > 0.0f) {
-        float maxChange = maxSpeed * smoothTime;
-        float length = change.Magnitude();
-        if (length > maxChange && length > 0.0f) change = change * (maxChange / length);
-    }
-    target = current - change;
-    Vector2 temp = (velocity + change * omega) * deltaTime;
-    velocity = (velocity - temp * omega) * decay;
-    Vector2 result = target + (change + temp) * decay;
-    // Never past the target: stop on it when the step crossed it.
-    Vector2 toTarget = originalTarget - current, past = result - originalTarget;
-    if (toTarget.x * past.x + toTarget.y * past.y > 0.0f) {
-        result = originalTarget;
-        velocity = deltaTime > 0.0f ? (result - originalTarget) / deltaTime : Vector2();
-    }
-    return result;
-}
-
 } // namespace engine

@@ -10,17 +10,6 @@
 
 namespace engine {
 
-// Colours blend channel by channel.
-inline Color TweenLerp(const Color& from, const Color& to, float t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-            from.a + (to.a - from.a) * t};
-}
-
-// Critically damped follow of a point (the card flights): like the float SmoothDamp, with the
-// overshoot check along the line to the target. maxSpeed <= 0 means no limit.
-Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
-                   float deltaTime);
-
 // With manager null the tweens run on the manager of the component's engine.
 std::shared_ptr<ValueTween<Vector2>> TweenAnchoredPosition(RectTransform& rect, Vector2 to, double duration,
                                                            TweenManager* manager = nullptr);

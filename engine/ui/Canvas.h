@@ -1,8 +1,8 @@
 #pragma once
 // Root canvases and their scaler.
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Geometry.h"
 
 namespace engine {
 

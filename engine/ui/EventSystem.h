@@ -14,8 +14,8 @@
 // When the drag handler is a different object than the press handler (a button inside a scroll
 // view), the press handler gets its up at the start of the drag and no click follows.
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Geometry.h"
 #include "engine/ui/Input.h"
 
 #include <map>

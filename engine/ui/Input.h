@@ -8,7 +8,7 @@
 // then see screen coordinates: pixels from the bottom-left corner, y upwards, the UI's world space.
 // A window resize is the desktop's orientation change: taller than wide is portrait.
 
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // top-left, y down), vertex colour, and texture coordinates normalised to the texture (0..1 from
 // its top-left corner).
 
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
 #include "engine/ui/Sprite.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // from the anchor reference point, the point between the two anchors interpolated by the pivot.
 // Local coordinates of a node have their origin at its pivot.
 
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

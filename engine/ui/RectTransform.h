@@ -2,8 +2,8 @@
 // The rect transform of a UI node: every UI node is a GameObject carrying this component; the
 // hierarchy is the GameObject's. See engine/ui/Ui.h for the whole toolkit.
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Geometry.h"
 #include "engine/ui/RectMath.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollRect.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +15,6 @@ float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
     const float k = 1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1);
     return k * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
-}
-
-// Critically damped approach of target (the engine model's SmoothDamp without a speed limit).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * dt;
-    const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float output = target + (change + temp) * e;
-    if ((target - current > 0) == (output > target)) {
-        output = target;
-        velocity = 0;
-    }
-    return output;
 }
 
 } // namespace
@@ -205,7 +189,7 @@ void ScrollRect::LateUpdate() {
     for (int axis = 0; axis < 2; ++axis) {
         float& v = _velocity[axis];
         if (movementType == MovementType::Elastic && outOfRange[axis] != 0) {
-            position[axis] = SmoothDamp(current[axis], current[axis] + outOfRange[axis], v, elasticity, dt);
+            position[axis] = SmoothDamp(current[axis], current[axis] + outOfRange[axis], v, elasticity, 0.0f, dt);
             if (std::fabs(v) < 1) v = 0;
         } else if (inertia) {
             v *= std::pow(decelerationRate, dt);

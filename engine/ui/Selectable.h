@@ -2,9 +2,9 @@
 // Controls: buttons, toggles and the text input field.
 
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Geometry.h"
 
 #include <string>
 #include <vector>

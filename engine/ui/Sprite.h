@@ -2,8 +2,8 @@
 // A sprite: a region of a texture known to the renderer by name, with an optional 9-slice border.
 // Texture coordinates are pixels from the texture's top-left corner, as image files store them.
 
+#include "engine/core/Math.h"
 #include "engine/ui/LayoutMath.h"
-#include "engine/ui/Geometry.h"
 
 #include <memory>
 #include <string>

@@ -48,10 +48,10 @@
 //   their laid-out lines, box size, pixel scale and a cache key for their texture. The renderer
 //   only reads; it never changes the tree.
 
+#include "engine/core/Math.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Geometry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Layout.h"

@@ -3,9 +3,9 @@
 // Small everyday helpers: clamping, interpolation and compound growth of values, coin flips and
 // random colours, null-safe invocation, 2D vector and colour helpers, and duration texts.
 
-#include "engine/core/Object.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "kit/startup/TypeName.h"
 
 #include <chrono>

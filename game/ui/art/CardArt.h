@@ -2,10 +2,10 @@
 // The game's pictures, drawn by code: card faces (whole and in the pieces a face style is made
 // of), card backs, table backgrounds, face-style previews and calendar medals. No image files.
 
+#include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Surface.h"
 #include "engine/render/TextureStore.h"
-#include "engine/ui/Geometry.h"
 #include "engine/ui/Sprite.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 // A small anti-aliased rasteriser for the game's own pictures: shapes are inside-tests sampled
 // 4 x 4 times per pixel and blended over the surface. Pixel coordinates: origin top-left, y down.
 
+#include "engine/core/Math.h"
 #include "engine/render/Surface.h"
-#include "engine/ui/Geometry.h"
 
 #include <functional>
 #include <vector>

@@ -1,3 +1,4 @@
+#include "engine/core/Math.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/TweenManager.h"
 

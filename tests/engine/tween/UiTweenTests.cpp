@@ -1,3 +1,4 @@
+#include "engine/core/Math.h"
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/Ui.h"
 

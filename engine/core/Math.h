@@ -1,5 +1,6 @@
 #pragma once
-// Small value types of the UI layer: 2-vectors, colours, rectangles and 2D affine matrices.
+// The engine's small value types: 2-vectors, colours, rectangles and 2D affine matrices, and the
+// critically damped follow. Every layer above uses them, so they include only the standard library.
 // World space of the UI is screen pixels with the origin at the bottom-left corner and y growing
 // upwards, as in the engine model the game is written against.
 
@@ -168,5 +169,14 @@ struct Matrix2D {
         return {sx, sy};
     }
 };
+
+// Critically damped follow of a target (card flights, elastic scrolling): moves current towards
+// target with the given smoothing time, carrying velocity between calls and never passing the
+// target; maxSpeed <= 0 means no limit.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+// The same follow of a point: the speed limit holds for the length of the step and the check
+// against passing the target runs along the line to it.
+Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
+                   float deltaTime);
 
 } // namespace engine
