@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseMessagingController.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "kit/startup/IosCompabilityController.h"
 #include "kit/startup/MainThreadDispatcher.h"
@@ -11,7 +12,7 @@
 #include "kit/net/NoInternetChecker.h"
 #include "kit/popups/PushController.h"
 #include "kit/popups/RateUsPopupController.h"
-#include "kit/utils/ScreenAdaptation.h"
+#include "kit/utils/DragTresholdFixer.h"
 
 namespace app {
 

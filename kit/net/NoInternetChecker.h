@@ -12,7 +12,7 @@
 #include "engine/ui/Selectable.h"
 #include "kit/settings/ConfigScriptable.h"
 #include "kit/startup/LoadableGameobject.h"
-#include "kit/utils/ScreenAdaptation.h"
+#include "kit/utils/UIRotate.h"
 #include "kit/startup/SingletonMonoless.h"
 
 #include <functional>

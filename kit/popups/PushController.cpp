@@ -5,7 +5,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/startup/Coroutines.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
-#include "kit/settings/KitSettings.h"
+#include "kit/settings/ZeoLoggerSettings.h"
 #include "kit/prefs/PlayerPrefsManager.h"
 #include "kit/log/ZeoLogger.h"
 

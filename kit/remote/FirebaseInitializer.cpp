@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "kit/startup/ConditionWaitActionQueue.h"
 #include "kit/startup/Coroutines.h"
-#include "kit/log/ZeoLogger.h"
 #include "kit/net/ZeoNetworking.h"
 
 #include <memory>
@@ -86,51 +85,6 @@ void FirebaseInitializer::Reset() {
     s.initialized = false;
     s.status = sdk::firebase::DependencyStatus::UnavailableOther;
     s.queue.reset();
-}
-
-// ---- Crash reporting
-
-FirebaseCrashlyticsInitializer::FirebaseCrashlyticsInitializer() {
-    FirebaseInitializer::ExecuteOnReady([ready = _ready] {
-        auto& sdk = sdk::firebase::Firebase::Get();
-        sdk.DefaultInstance();
-        *ready = true;
-        sdk.Crashlytics().SetReportUncaughtExceptionsAsFatal(true);
-    });
-}
-
-// ---- Messaging
-
-void FirebaseMessagingController::StartService() {
-    FirebaseInitializer::ExecuteOnReady([this] { SubscribeEvents(); });
-}
-
-void FirebaseMessagingController::SubscribeEvents() {
-    if (_isSubscribed) return;
-    auto& messaging = sdk::firebase::Firebase::Get().Messaging();
-    _tokenHandler = messaging.AddTokenReceived([this](const std::string& token) { _token = token; });
-    _messageHandler = messaging.AddMessageReceived([](const sdk::firebase::Message& message) {
-        ZeoLogger::Log("[Firebase]: Received a new message from: " + message.from + " id: " + message.messageId);
-    });
-    _isSubscribed = true;
-}
-
-void FirebaseMessagingController::UnsubscribeEvents() {
-    if (!_isSubscribed) return;
-    auto& messaging = sdk::firebase::Firebase::Get().Messaging();
-    messaging.RemoveTokenReceived(_tokenHandler);
-    messaging.RemoveMessageReceived(_messageHandler);
-    _isSubscribed = false;
-}
-
-// ---- Analytics
-
-void FirebaseLogger::SubmitCustomStats(std::vector<std::pair<std::string, std::string>> stats, std::string eventName) {
-    FirebaseInitializer::ExecuteOnReady([stats = std::move(stats), eventName = std::move(eventName)] {
-        std::vector<sdk::firebase::Parameter> parameters;
-        for (const auto& [name, value] : stats) parameters.push_back({name, value});
-        sdk::firebase::Firebase::Get().Analytics().LogEvent(eventName, parameters);
-    });
 }
 
 } // namespace kit

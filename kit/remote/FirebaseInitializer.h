@@ -10,10 +10,7 @@
 #include "sdk/firebase/Firebase.h"
 
 #include <functional>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace kit {
 
@@ -39,41 +36,6 @@ private:
     static engine::Routine Starting();
     static void CheckDependencies();
     static engine::Routine AwaitDependencies(sdk::firebase::Future<sdk::firebase::DependencyStatus> future);
-};
-
-// Turns on crash reporting, with uncaught exceptions reported as fatal, once Firebase is ready.
-class FirebaseCrashlyticsInitializer {
-public:
-    FirebaseCrashlyticsInitializer();
-    bool IsFirebaseCrashlyticsReady() const { return *_ready; }
-
-private:
-    std::shared_ptr<bool> _ready = std::make_shared<bool>(false);
-};
-
-// Cloud messaging: keeps the registration token; incoming messages only reach the silent log.
-class FirebaseMessagingController : public SingletonMonoless<FirebaseMessagingController> {
-public:
-    void StartService() override;
-    void SubscribeEvents();
-    void UnsubscribeEvents();
-    void OnDispose() override { UnsubscribeEvents(); }
-
-    // The last registration token, empty until one arrives. A secret: never logged.
-    const std::string& Token() const { return _token; }
-    bool IsSubscribed() const { return _isSubscribed; }
-
-private:
-    std::string _token;
-    bool _isSubscribed = false;
-    int _tokenHandler = 0;
-    int _messageHandler = 0;
-};
-
-class FirebaseLogger {
-public:
-    // Once Firebase is ready, logs one analytics event with a text parameter per entry, in order.
-    static void SubmitCustomStats(std::vector<std::pair<std::string, std::string>> stats, std::string eventName);
 };
 
 } // namespace kit

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
-#include "kit/settings/KitSettings.h"
+#include "kit/settings/SingletonMonolessSettings.h"
 #include "kit/startup/SingletonMonoless.h"
 
 namespace kit {

@@ -4,6 +4,7 @@
 #include "engine/net/Reachability.h"
 #include "kit/startup/AppInit.h"
 #include "kit/remote/FirebaseInitializer.h"
+#include "kit/remote/FirebaseMessagingController.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "kit/startup/MainThreadDispatcher.h"

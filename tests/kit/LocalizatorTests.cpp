@@ -5,7 +5,9 @@
 #include "engine/render/TextureStore.h"
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizationController.h"
-#include "kit/localization/Localizators.h"
+#include "kit/localization/ImageLocalizator.h"
+#include "kit/localization/LanguageChangerButton.h"
+#include "kit/localization/TextLocalizator.h"
 
 namespace {
 

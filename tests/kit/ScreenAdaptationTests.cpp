@@ -1,4 +1,9 @@
-#include "kit/utils/ScreenAdaptation.h"
+#include "kit/utils/DragTresholdFixer.h"
+#include "kit/utils/PlatformObjectSwitcher.h"
+#include "kit/utils/SafeAreaAdjust.h"
+#include "kit/utils/SafeZoneMover.h"
+#include "kit/utils/ScreenInfo.h"
+#include "kit/utils/UIRotate.h"
 
 #include "SpineTestSupport.h"
 #include "engine/ui/Canvas.h"

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/settings/KitSettings.h"
+#include "kit/settings/AdjustSettings.h"
+#include "kit/settings/FirebaseInitializerSettings.h"
+#include "kit/settings/SingletonMonolessSettings.h"
+#include "kit/settings/ZeoLoggerSettings.h"
 #include "kit/log/TXLog.h"
 #include "kit/log/ZeoLogger.h"
 #include "SpineTestSupport.h"

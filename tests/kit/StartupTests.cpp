@@ -5,7 +5,7 @@
 
 #include "kit/startup/AppInit.h"
 #include "kit/startup/IosCompabilityController.h"
-#include "kit/settings/KitSettings.h"
+#include "kit/settings/SingletonMonolessSettings.h"
 #include "kit/startup/SingletonMonoless.h"
 #include "SpineTestSupport.h"
 
