@@ -1,0 +1,10 @@
+#include "tools/sandbox/RouteTable.h"
+
+namespace sandbox {
+
+void InstallRoutes(Routes& routes) {
+    InstallAdminRoutes(routes);
+    InstallProbeRoutes(routes);
+}
+
+} // namespace sandbox
