@@ -12,6 +12,7 @@
 #include "engine/device/NativeDialogPresenter.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
+#include "game/session/Autoplay.h"
 #include "kit/startup/AppInit.h"
 
 namespace app {
@@ -79,7 +80,8 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     engine.AddHook(engine::FramePhase::Update,
                    [&engine] { engine::Audio::Default().Backend().Advance(engine.GetClock().UnscaledDeltaTime()); });
 
-    RegisterScenes(engine);
+    RegisterScenes(engine, options);
+    session::Autoplay::ResetExitCode();
     if (options.demo)
         engine.LoadScene(demo::AddDemoScene(engine));
     else
@@ -97,7 +99,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
 
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
-    int code = 0;
+    int code = session::Autoplay::LastExitCode() >= 0 ? session::Autoplay::LastExitCode() : 0;
     if (!options.screenshot.empty() && !(backend && backend->SaveScreenshot(options.screenshot))) {
         err << "klondike: cannot save the screenshot " << options.screenshot << "\n";
         code = 1;

@@ -2,12 +2,40 @@
 // the objects of each scene are added here by the folders that own them.
 
 #include "app/App.h"
+#include "app/GameServices.h"
+#include "game/session/GameProgress.h"
+#include "game/session/StageScene.h"
 
 namespace app {
 
-void RegisterScenes(engine::Engine& engine) {
-    engine.AddScene("Splash", nullptr); // 0: the first scene
-    engine.AddScene("Stage", nullptr);  // 1: the game scene
+namespace {
+
+// The first scene: the profile start-up (settings, player name, calendar date, launch count),
+// then the game scene.
+class SplashLoader : public engine::Component {
+protected:
+    void Start() override {
+        session::GameProgress::InitAll();
+        session::RateUsCounters::CountLaunch();
+        GetEngine().LoadScene(session::kStageScene);
+    }
+};
+
+} // namespace
+
+void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
+    engine.AddScene("Splash", [](engine::Engine& e) { e.CreateObject("SplashScreen")->AddComponent<SplashLoader>(); });
+    engine.AddScene(session::kStageScene, [options](engine::Engine& e) {
+        session::StageOptions stage;
+        stage.services = GameServices();
+        if (options.draw == 1 || options.draw == 3) stage.game.isOneCardSet = options.draw == 1;
+        if (options.deal >= 0) stage.game.dealIndex = options.deal;
+        stage.autoplay.enabled = options.autoplay || options.autoplaySteps >= 0;
+        stage.autoplay.steps = options.autoplaySteps;
+        // Headless without a screenshot draws nothing: the card art is not painted.
+        stage.paintArt = !options.headless || !options.screenshot.empty();
+        session::BuildStage(e, stage);
+    });
 }
 
 } // namespace app

@@ -63,6 +63,14 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot,
                    "Save the last frame as a PNG file (with --headless: drawn offscreen, no display needed)");
     cli.add_flag("--offline", options.offline, "The device reports no network (requests that wait for it hold)");
+    cli.add_option("--draw", options.draw, "The draw mode of the next new game (1 or 3)")->check(CLI::IsMember({1, 3}));
+    cli.add_option("--deal", options.deal, "The library deal of the next new game (0 is the first)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--autoplay", options.autoplay,
+                 "Play the game to its end through the deal's solution, then exit (0 won, 3 not won)");
+    cli.add_option("--autoplay-steps", options.autoplaySteps,
+                   "Play the first K steps of the deal's solution, then hold")
+        ->check(CLI::NonNegativeNumber);
     sdk::firebase::StandInSettings firebase;
     cli.add_option("--remote-config", firebase.remoteConfigFile,
                    "The remote-configuration values of the Firebase stand-in (default: assets/remote_config.json)");

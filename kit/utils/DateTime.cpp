@@ -2,12 +2,15 @@
 
 #include <chrono>
 
+#include "engine/device/WallClock.h"
+
 namespace kit {
 
+// The device's calendar clock, so tests set "now" instead of depending on when they run.
 DateTime DateTime::UtcNow() {
     using namespace std::chrono;
-    auto sinceEpoch =
-        duration_cast<duration<std::int64_t, std::ratio<1, TicksPerSecond>>>(system_clock::now().time_since_epoch());
+    auto sinceEpoch = duration_cast<duration<std::int64_t, std::ratio<1, TicksPerSecond>>>(
+        engine::WallClock::UtcNow().time_since_epoch());
     return {UnixEpochTicks + sinceEpoch.count(), DateTimeKind::Utc};
 }
 

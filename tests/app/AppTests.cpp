@@ -116,7 +116,7 @@ TEST_F(AppRun, HeadlessRunsTheGivenFramesFromTheFirstScene) {
         err);
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_EQ(frames, 12);
-    EXPECT_EQ(scene, "Splash");
+    EXPECT_EQ(scene, "Stage"); // the first scene runs the profile start-up and hands over to the game
     EXPECT_TRUE(kit::AppInit::IsInited());
     EXPECT_TRUE(kit::EngineEventHub::IsStartedAlready());
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// The game scene "Stage": the table, the board, the controller, the resume, the list player, the
+// game flow, automated play and a minimal status bar with the game's actions (new game, restart,
+// undo, hint, solution replay with its speeds, auto-complete) until the HUD takes their place.
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "game/session/Autoplay.h"
+#include "game/session/GameController.h"
+#include "game/session/SessionPorts.h"
+
+namespace session {
+
+class BoardView;
+class ContinueModeGame;
+class GameFlowDispatcher;
+
+struct StageOptions {
+    SessionServices services;
+    GameOptions game;
+    AutoplayOptions autoplay;
+    bool paintArt = true; // paint the card art (not needed when nothing is drawn)
+    bool showControls = true;
+    std::function<void(const std::string&)> out; // lines of automated play (default: standard output)
+};
+
+struct StageObjects {
+    GameController* controller = nullptr;
+    BoardView* board = nullptr;
+    ContinueModeGame* resume = nullptr;
+    GameFlowDispatcher* flow = nullptr;
+    Autoplay* autoplay = nullptr;
+};
+
+inline constexpr const char* kStageScene = "Stage";
+
+// Builds the objects of the game scene in the engine's active scene.
+StageObjects BuildStage(engine::Engine& engine, const StageOptions& options);
+// The objects of the loaded game scene (all null when it is not loaded).
+StageObjects FindStage(engine::Engine& engine);
+
+} // namespace session
