@@ -5,6 +5,7 @@ namespace sandbox {
 void InstallRoutes(Routes& routes) {
     InstallAdminRoutes(routes);
     InstallProbeRoutes(routes);
+    InstallAmplitudeRoutes(routes);
 }
 
 } // namespace sandbox

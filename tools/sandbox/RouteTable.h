@@ -11,5 +11,6 @@ void InstallRoutes(Routes& routes);
 
 void InstallAdminRoutes(Routes& routes);
 void InstallProbeRoutes(Routes& routes);
+void InstallAmplitudeRoutes(Routes& routes);
 
 } // namespace sandbox
