@@ -1,14 +1,22 @@
 // Solver benchmark over a fixed series of seeded random deals per draw mode.
 //
-// Each deal gets a budget of one second (DEALGEN_BENCH_BUDGET seconds); the counters report the
-// solve rate within that budget, the median and 90th-percentile time per solved deal and the
-// nodes searched per second over all deals. DEALGEN_BENCH_DEALS sets the number of deals
-// (default 500), DEALGEN_BENCH_RECYCLES the recycle limit (default: any number, the game's
-// Standard rules; 2 is the limit under Vegas scoring).
+// Each deal gets a budget of ten seconds (DEALGEN_BENCH_BUDGET seconds) and the shortening budget
+// of the library tool (DEALGEN_BENCH_SHORTEN nodes). Per mode the counters report the deals
+// solved, proven lost and left undecided; the median and 90th percentile of the time per deal
+// (all deals), of the time to the first win and of the solution length (solved deals, after and
+// before shortening); the share of deals won with its 95% confidence interval (undecided deals
+// widen it: they count as lost at the low end and as won at the high end); and the nodes searched
+// per second. DEALGEN_BENCH_DEALS sets the number of deals (default 500), DEALGEN_BENCH_RECYCLES
+// the recycle limit (default: any number, the game's Standard rules; 2 is the limit under Vegas
+// scoring), DEALGEN_BENCH_THREADS the deals solved at once (default 1; times per deal are then
+// measured under that load).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "tools/dealgen/Library.h"
@@ -31,33 +39,69 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// Wilson score interval of a share at 95%.
+std::pair<double, double> Wilson(double successes, double n) {
+    if (n <= 0) return {0, 0};
+    constexpr double z = 1.959964;
+    double p = successes / n;
+    double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+    double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+    return {centre - half, centre + half};
+}
+
 void SolveSeries(benchmark::State& state, int drawCount) {
     const int deals = static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 500));
-    const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 1.0);
+    const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 10.0);
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
-    dealgen::Solver solver(dealgen::SolverOptions{drawCount, recycles, 0, budget});
-    std::vector<double> solvedMs;
+    const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 4'000'000));
+    const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
+    std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
+    for (auto _ : state) {
+        std::atomic<int> cursor{0};
+        auto work = [&] {
+            dealgen::Solver solver(dealgen::SolverOptions{drawCount, recycles, 0, budget, shorten});
+            for (int i; (i = cursor.fetch_add(1)) < deals;) {
+                results[static_cast<size_t>(i)] = solver.Solve(dealgen::ShuffledDeal(kSeed, static_cast<uint64_t>(i)));
+                results[static_cast<size_t>(i)].steps.shrink_to_fit();
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+    }
+    std::vector<double> ms, firstMs, steps, firstSteps;
     uint64_t nodes = 0;
     double seconds = 0;
-    int unsolvable = 0;
-    for (auto _ : state) {
-        solvedMs.clear();
-        nodes = 0;
-        seconds = 0;
-        unsolvable = 0;
-        for (int i = 0; i < deals; ++i) {
-            dealgen::SolveResult result = solver.Solve(dealgen::ShuffledDeal(kSeed, static_cast<uint64_t>(i)));
-            nodes += result.nodes;
-            seconds += result.seconds;
-            if (result.status == dealgen::SolveStatus::Solved) solvedMs.push_back(result.seconds * 1000.0);
-            if (result.status == dealgen::SolveStatus::Unsolvable) ++unsolvable;
+    int solved = 0, lost = 0;
+    for (const dealgen::SolveResult& result : results) {
+        nodes += result.nodes;
+        seconds += result.seconds;
+        ms.push_back(result.seconds * 1000.0);
+        if (result.status == dealgen::SolveStatus::Solved) {
+            ++solved;
+            firstMs.push_back(result.firstSeconds * 1000.0);
+            steps.push_back(static_cast<double>(result.steps.size()));
+            firstSteps.push_back(result.firstSteps);
         }
+        if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
     }
+    const int undecided = deals - solved - lost;
     state.counters["deals"] = deals;
-    state.counters["solve_rate_%"] = 100.0 * static_cast<double>(solvedMs.size()) / deals;
-    state.counters["proven_unsolvable_%"] = 100.0 * unsolvable / deals;
-    state.counters["median_ms"] = Percentile(solvedMs, 0.5);
-    state.counters["p90_ms"] = Percentile(solvedMs, 0.9);
+    state.counters["solved_%"] = 100.0 * solved / deals;
+    state.counters["lost_%"] = 100.0 * lost / deals;
+    state.counters["undecided"] = undecided;
+    auto [low, ignored] = Wilson(solved, deals);
+    auto [ignoredToo, high] = Wilson(solved + undecided, deals);
+    state.counters["win_lo_%"] = 100.0 * low;
+    state.counters["win_hi_%"] = 100.0 * high;
+    state.counters["ms_med"] = Percentile(ms, 0.5);
+    state.counters["ms_p90"] = Percentile(ms, 0.9);
+    state.counters["first_ms_med"] = Percentile(firstMs, 0.5);
+    state.counters["first_ms_p90"] = Percentile(firstMs, 0.9);
+    state.counters["steps_med"] = Percentile(steps, 0.5);
+    state.counters["steps_p90"] = Percentile(steps, 0.9);
+    state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;
 }
 

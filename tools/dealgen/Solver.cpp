@@ -190,45 +190,55 @@ struct Solver::Impl {
     std::vector<Applied> path;
     VisitedTable visited;
     uint64_t nodes = 0;
-    bool aborted = false;    // the current attempt stopped
-    bool stopAll = false;    // the whole budget is spent
-    bool depthCut = false;   // some path was cut for its length
-    int pathCost = 0;        // solution steps of the moves applied
-    bool shortening = false; // looking for a win in fewer steps than bestSteps
-    std::vector<Step> bestSteps;
+    bool aborted = false;        // the current attempt stopped
+    bool stopAll = false;        // the whole budget is spent
+    bool depthCut = false;       // some path was cut for its length
+    int pathCost = 0;            // solution steps of the moves applied
+    std::vector<Step> bestSteps; // the shortest win found
     uint64_t attemptStart = 0;
     uint64_t attemptLimit = 0; // 0: the attempt may use the whole budget
     int noise = 0;             // random spread added to move priorities (restarts only)
     uint64_t noiseState = 0;
     std::chrono::steady_clock::time_point deadline;
     bool hasDeadline = false;
+    // The budget of the current phase of the search (within the whole one).
+    uint64_t phaseNodeLimit = 0;
+    std::chrono::steady_clock::time_point phaseDeadline;
+    // Every partial run may move, not only one that frees a card for its foundation: the move
+    // set under which an exhausted search proves the deal lost.
+    bool allRuns = false;
 
     explicit Impl(SolverOptions o) : options(o) {}
 
+    bool RunPhase(bool& exhausted);
+    SolveResult Solve(const SolverOptions& given);
+
     // ---- position ------------------------------------------------------------------------
 
-    void Init(const Deal& deal) {
-        int index = 0;
+    Position start;
+
+    void Init(const Position& position) {
         for (int p = 0; p < 7; ++p) {
             Pile& pile = piles[p];
             pile.len = 0;
-            for (int k = 0; k <= p; ++k) pile.cards[pile.len++] = static_cast<uint8_t>(deal.ids[index++] - 1);
-            pile.down = static_cast<uint8_t>(p);
             pileHash[p] = 0;
-            for (int k = 0; k < pile.len; ++k) pileHash[p] ^= kZobrist.pile[k][pile.cards[k]];
+            for (int id : position.piles[p]) PushCard(p, static_cast<uint8_t>(id - 1));
+            pile.down = static_cast<uint8_t>(position.faceDown[p]);
             pileHash[p] ^= kZobrist.down[pile.down];
         }
         tlen = 0;
         talonHash = 0;
-        for (; index < 52; ++index) {
-            uint8_t c = static_cast<uint8_t>(deal.ids[index] - 1);
-            talon[tlen++] = c;
-            talonHash ^= kZobrist.talon[c];
+        for (int id : position.talon) {
+            talon[tlen++] = static_cast<uint8_t>(id - 1);
+            talonHash ^= kZobrist.talon[id - 1];
         }
-        w = 0;
+        w = static_cast<uint8_t>(position.waste);
         recycles = 0;
-        std::memset(found, 0, sizeof found);
         foundTotal = 0;
+        for (int suit = 0; suit < 4; ++suit) {
+            found[suit] = static_cast<uint8_t>(position.foundation[suit]);
+            foundTotal += found[suit];
+        }
         pathCost = 0;
         path.clear();
     }
@@ -361,10 +371,28 @@ struct Solver::Impl {
 
     // Steps any win from here still takes: a move home for every card not there, a turn for
     // every face-down card, and the draws that turn every stock card at least once.
+    // A card lying on a lower card of its own suit cannot go home before that one, so it must
+    // leave the pile by a tableau move first: one each for the face-down ones (each leaves alone,
+    // as the pile's top) and one for the face-up run, whose cards may leave together.
     int StepsLeftAtLeast() const {
-        int down = 0;
-        for (const Pile& pile : piles) down += pile.down;
-        return (52 - foundTotal) + down + DrawsBetween(w, tlen);
+        int extra = 0;
+        for (const Pile& pile : piles) {
+            extra += pile.down;
+            uint8_t lowest[4] = {13, 13, 13, 13};
+            bool runBlocks = false;
+            for (int k = 0; k < pile.len; ++k) {
+                int c = pile.cards[k];
+                bool blocks = lowest[SuitOf(c)] < RankOf(c);
+                if (k < pile.down) {
+                    extra += blocks;
+                } else {
+                    runBlocks |= blocks;
+                }
+                lowest[SuitOf(c)] = std::min<uint8_t>(lowest[SuitOf(c)], static_cast<uint8_t>(RankOf(c)));
+            }
+            extra += runBlocks;
+        }
+        return (52 - foundTotal) + extra + DrawsBetween(w, tlen);
     }
 
     void UndoLast() {
@@ -587,6 +615,9 @@ struct Solver::Impl {
                 } else if (Playable(src.cards[j - 1])) {
                     moves[n++] =
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
+                } else if (allRuns) {
+                    moves[n++] =
+                        Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 5};
                 }
             }
         }
@@ -621,8 +652,8 @@ struct Solver::Impl {
     // ---- search --------------------------------------------------------------------------
 
     bool OutOfBudget() {
-        if ((options.nodeLimit != 0 && nodes >= options.nodeLimit) ||
-            (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= deadline)) {
+        if ((phaseNodeLimit != 0 && nodes >= phaseNodeLimit) ||
+            (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= phaseDeadline)) {
             stopAll = true;
             return true;
         }
@@ -640,18 +671,8 @@ struct Solver::Impl {
         // (which usually change nothing).
         visited.Prefetch(Key());
         ApplyAutos();
-        if (foundTotal == 52 || FinishIfOpen()) {
-            if (!shortening) return true;
-            if (pathCost < static_cast<int>(bestSteps.size())) bestSteps = Steps();
-            UndoTo(mark);
-            return false;
-        }
-        if (shortening && pathCost + StepsLeftAtLeast() >= static_cast<int>(bestSteps.size())) {
-            UndoTo(mark);
-            return false;
-        }
-        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles,
-                           shortening ? static_cast<unsigned>(pathCost) : 0u)) {
+        if (foundTotal == 52 || FinishIfOpen()) return true;
+        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles)) {
             UndoTo(mark);
             return false;
         }
@@ -676,6 +697,91 @@ struct Solver::Impl {
         }
         UndoTo(mark);
         return false;
+    }
+
+    // ---- shorter solutions ---------------------------------------------------------------
+
+    // A weighted best-first search over positions for a win in fewer steps than bestSteps: open
+    // positions are taken in the order of steps taken plus kShortenWeight times the fewest steps
+    // any win still needs, so it goes deep like a greedy search while steps already spent keep
+    // pulling it back to shorter lines. A position keeps only its parent and the move from there;
+    // the search walks the applied moves to the next position from the deepest common ancestor.
+    struct OpenNode {
+        uint32_t parent;
+        Move move; // applied at the parent's position, automatic moves after it
+        uint16_t g;
+        uint16_t h;
+    };
+    std::vector<OpenNode> openNodes;
+    std::vector<uint32_t> chain;    // open nodes applied now, from the start
+    std::vector<size_t> chainMarks; // path length before each of them
+    std::vector<uint32_t> target;
+
+    void GoTo(uint32_t node) {
+        target.clear();
+        for (uint32_t k = node; k != 0; k = openNodes[k].parent) target.push_back(k);
+        std::reverse(target.begin(), target.end());
+        size_t common = 0;
+        while (common < chain.size() && common < target.size() && chain[common] == target[common]) ++common;
+        if (common < chain.size()) {
+            UndoTo(chainMarks[common]);
+            chain.resize(common);
+            chainMarks.resize(common);
+        }
+        for (size_t k = common; k < target.size(); ++k) {
+            chainMarks.push_back(path.size());
+            chain.push_back(target[k]);
+            Apply(openNodes[target[k]].move, false);
+            ApplyAutos();
+        }
+    }
+
+    void ShortenBestFirst(uint64_t budget, int weightTimesTwo) {
+        Init(start);
+        visited.Reset();
+        ApplyAutos();
+        openNodes.clear();
+        chain.clear();
+        chainMarks.clear();
+        openNodes.push_back(
+            OpenNode{0, Move{}, static_cast<uint16_t>(pathCost), static_cast<uint16_t>(StepsLeftAtLeast())});
+        // Min-heap of (priority, -g, node): among equal priorities the deeper position first.
+        using Entry = std::pair<uint64_t, uint32_t>;
+        std::vector<Entry> heap;
+        auto priority = [&](int g, int h) {
+            return (static_cast<uint64_t>(2 * g + weightTimesTwo * h) << 16) | static_cast<uint64_t>(0xffff - g);
+        };
+        heap.push_back({priority(openNodes[0].g, openNodes[0].h), 0});
+        const uint64_t stop = nodes + budget;
+        Move moves[kMaxMoves];
+        while (!heap.empty() && nodes < stop) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            uint32_t node = heap.back().second;
+            heap.pop_back();
+            if (openNodes[node].g + openNodes[node].h >= static_cast<int>(bestSteps.size())) continue;
+            GoTo(node);
+            int n = Generate(moves);
+            for (int i = 0; i < n; ++i) {
+                ++nodes;
+                const size_t mark = path.size();
+                Apply(moves[i], false);
+                ApplyAutos();
+                if (foundTotal == 52 || FinishIfOpen()) {
+                    if (pathCost < static_cast<int>(bestSteps.size())) bestSteps = Steps();
+                } else {
+                    int h = StepsLeftAtLeast();
+                    if (pathCost + h < static_cast<int>(bestSteps.size()) &&
+                        visited.Visit(Key(), recycles, static_cast<unsigned>(pathCost))) {
+                        openNodes.push_back(
+                            OpenNode{node, moves[i], static_cast<uint16_t>(pathCost), static_cast<uint16_t>(h)});
+                        heap.push_back({priority(pathCost, h), static_cast<uint32_t>(openNodes.size() - 1)});
+                        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                    }
+                }
+                UndoTo(mark);
+            }
+        }
+        std::vector<OpenNode>().swap(openNodes);
     }
 
     // ---- output --------------------------------------------------------------------------
@@ -719,66 +825,152 @@ struct Solver::Impl {
     }
 };
 
+Position DealtPosition(const Deal& deal) {
+    Position position;
+    int index = 0;
+    for (int p = 0; p < 7; ++p) {
+        for (int k = 0; k <= p; ++k) position.piles[p].push_back(deal.ids[index++]);
+        position.faceDown[p] = p;
+    }
+    position.talon.assign(deal.ids.begin() + index, deal.ids.end());
+    return position;
+}
+
+bool IsValidPosition(const Position& position) {
+    bool seen[53] = {};
+    int count = 0;
+    auto take = [&](int id) {
+        if (id < 1 || id > 52 || seen[id]) return false;
+        seen[id] = true;
+        ++count;
+        return true;
+    };
+    for (int suit = 0; suit < 4; ++suit) {
+        if (position.foundation[suit] < 0 || position.foundation[suit] > 13) return false;
+        for (int rank = 1; rank <= position.foundation[suit]; ++rank)
+            if (!take(CardId(rank, suit))) return false;
+    }
+    for (int p = 0; p < 7; ++p) {
+        const std::vector<int>& pile = position.piles[p];
+        if (pile.size() > static_cast<size_t>(kMaxPile) || position.faceDown[p] < 0 ||
+            (pile.empty() ? position.faceDown[p] != 0 : position.faceDown[p] >= static_cast<int>(pile.size())))
+            return false;
+        for (int id : pile)
+            if (!take(id)) return false;
+        // The face-up cards form a run: each a rank below the one it lies on, of the other colour.
+        for (size_t k = static_cast<size_t>(position.faceDown[p]) + 1; k < pile.size(); ++k)
+            if (CardRank(pile[k]) + 1 != CardRank(pile[k - 1]) || CardIsRed(pile[k]) == CardIsRed(pile[k - 1]))
+                return false;
+    }
+    if (position.talon.size() > static_cast<size_t>(kStockCards) || position.waste < 0 ||
+        position.waste > static_cast<int>(position.talon.size()))
+        return false;
+    for (int id : position.talon)
+        if (!take(id)) return false;
+    return count == 52;
+}
+
 Solver::Solver(SolverOptions options) : _options(options), _impl(std::make_unique<Impl>(options)) {}
 Solver::~Solver() = default;
 
-SolveResult Solver::Solve(const Deal& deal) {
-    auto start = std::chrono::steady_clock::now();
-    Impl& s = *_impl;
-    s.options = _options;
-    s.Init(deal);
-    s.visited.Reset();
-    s.nodes = 0;
-    s.aborted = false;
-    s.hasDeadline = _options.timeLimitSeconds > 0;
-    if (s.hasDeadline)
-        s.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(_options.timeLimitSeconds));
-    s.stopAll = false;
-    s.depthCut = false;
-    SolveResult result;
-    // A depth-first search that took a wrong turn early can spend its whole budget below it, so
-    // the search restarts with node limits in the Luby sequence (many short attempts, now and
-    // then a long one) and shuffled priorities among near-equal moves; the first attempt follows
-    // the priorities exactly. Positions an attempt searched to the end stay known as lost; the
-    // ones it was cut off in are searched again. An attempt that ends without hitting its limit
-    // has searched every position: the deal is lost.
-    bool solved = false;
-    s.noiseState = 0x243F6A8885A308D3ull;
+// A depth-first search that took a wrong turn early can spend its whole budget below it, so the
+// search restarts with node limits in the Luby sequence (many short attempts, now and then a long
+// one) and shuffled priorities among near-equal moves; the first attempt follows the priorities
+// exactly. Positions an attempt searched to the end stay known as lost; the ones it was cut off in
+// are searched again. An attempt that ends without hitting its limit has searched every position.
+// True when won; `exhausted` tells a search that ran out of positions from one out of budget.
+bool Solver::Impl::RunPhase(bool& exhausted) {
+    visited.Reset();
+    stopAll = false;
+    depthCut = false;
+    noiseState = 0x243F6A8885A308D3ull;
+    exhausted = false;
     for (int attempt = 0;; ++attempt) {
-        s.Init(deal);
-        s.aborted = false;
-        s.attemptStart = s.nodes;
-        s.attemptLimit = kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
-        s.noise = attempt == 0 ? 0 : kRestartNoise;
-        solved = s.Search();
-        if (solved || !s.aborted || s.stopAll) break;
+        Init(start);
+        aborted = false;
+        attemptStart = nodes;
+        attemptLimit = kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
+        noise = attempt == 0 ? 0 : kRestartNoise;
+        if (Search()) return true;
+        if (!aborted) {
+            exhausted = !depthCut;
+            return false;
+        }
+        if (stopAll) return false;
+    }
+}
+
+SolveResult Solver::Solve(const Deal& deal) {
+    _impl->start = DealtPosition(deal);
+    return _impl->Solve(_options);
+}
+
+SolveResult Solver::Solve(const Position& position) {
+    if (!IsValidPosition(position)) {
+        SolveResult result;
+        result.status = SolveStatus::InvalidPosition;
+        return result;
+    }
+    _impl->start = position;
+    return _impl->Solve(_options);
+}
+
+SolveResult Solver::Impl::Solve(const SolverOptions& given) {
+    auto begin = std::chrono::steady_clock::now();
+    Impl& s = *this;
+    s.options = given;
+    s.nodes = 0;
+    s.hasDeadline = given.timeLimitSeconds > 0;
+    if (s.hasDeadline)
+        s.deadline = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(given.timeLimitSeconds));
+    SolveResult result;
+    // First the fast search, which moves a partial run only when that frees a card for its
+    // foundation: it finds most wins within a few thousand nodes, but running out of positions
+    // proves nothing, since a pruned move may be the only road to a win. It gets half of a node
+    // budget (libraries, which only want wins) or a quarter of a time budget (deciding deals);
+    // the rest goes to the search with every move, whose end is a proof.
+    s.allRuns = false;
+    s.phaseNodeLimit = given.nodeLimit == 0 ? 0 : std::max<uint64_t>(given.nodeLimit / 2, 1);
+    s.phaseDeadline = begin + (s.deadline - begin) / 4;
+    bool exhausted = false;
+    bool solved = s.RunPhase(exhausted);
+    result.fastSearchExhausted = !solved && exhausted;
+    if (!solved && (given.nodeLimit == 0 || s.nodes < given.nodeLimit) &&
+        (!s.hasDeadline || std::chrono::steady_clock::now() < s.deadline)) {
+        s.allRuns = true;
+        s.phaseNodeLimit = given.nodeLimit;
+        s.phaseDeadline = s.deadline;
+        solved = s.RunPhase(exhausted);
+        s.allRuns = false;
+    } else {
+        exhausted = false;
     }
     if (solved) {
         result.status = SolveStatus::Solved;
         result.steps = s.Steps();
         result.recycles = CountSteps(result.steps).recycles;
-        if (_options.shortenNodes > 0 && !s.stopAll) {
-            // Branch and bound from the start for a win in fewer steps, with no more recycles.
+        result.firstSteps = static_cast<int>(result.steps.size());
+        result.firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (given.shortenNodes > 0) {
             s.options.maxRecycles = result.recycles;
-            s.shortening = true;
             s.bestSteps = result.steps;
-            s.Init(deal);
-            s.visited.Reset();
-            s.aborted = false;
-            s.attemptStart = s.nodes;
-            s.attemptLimit = _options.shortenNodes;
             s.noise = 0;
-            s.Search();
-            s.shortening = false;
-            s.options = _options;
+            s.attemptLimit = 0;
+            // A greedier pass finds a good bound fast; a more careful one then searches below it.
+            s.ShortenBestFirst(given.shortenNodes / 4, 4);
+            s.ShortenBestFirst(given.shortenNodes - given.shortenNodes / 4, 3);
+            s.options = given;
             result.steps = std::move(s.bestSteps);
             result.recycles = CountSteps(result.steps).recycles;
         }
+    } else {
+        result.status = exhausted ? SolveStatus::Unsolvable : SolveStatus::OutOfBudget;
     }
+    // Hand back what a long search grew, so that the next deal does not pay for it.
+    s.visited.Reset();
     result.nodes = s.nodes;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!solved) result.status = s.aborted || s.depthCut ? SolveStatus::OutOfBudget : SolveStatus::Unsolvable;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return result;
 }
 
@@ -796,6 +988,7 @@ SolveResult SolveFewestRecycles(Solver& solver, const Deal& deal, int maxRecycle
         total.nodes += result.nodes;
         total.seconds += result.seconds;
         if (result.status == SolveStatus::Solved) {
+            result.firstSeconds += total.seconds - result.seconds;
             result.nodes = total.nodes;
             result.seconds = total.seconds;
             total = std::move(result);
@@ -815,6 +1008,7 @@ SolveResult SolvePreferFewRecycles(const Deal& deal, int drawCount, uint64_t nod
     SolveResult second = solver.Solve(deal);
     second.nodes += result.nodes;
     second.seconds += result.seconds;
+    if (second.status == SolveStatus::Solved) second.firstSeconds += result.seconds;
     return second;
 }
 

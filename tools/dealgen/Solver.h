@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,9 +21,26 @@ struct SolverOptions {
 
 enum class SolveStatus {
     Solved,
-    Unsolvable, // the whole search space was exhausted
+    Unsolvable, // every position reachable under the full rules was searched
     OutOfBudget,
+    InvalidPosition, // a position given from outside does not hold the 52 cards in a legal layout
 };
+
+// A position in play, to solve from the middle of a game.
+struct Position {
+    std::array<std::vector<int>, 7> piles; // card ids, bottom first
+    std::array<int, 7> faceDown{};         // face-down cards at the bottom of each pile
+    std::array<int, 4> foundation{};       // cards home per suit (the suit of the ids)
+    std::vector<int> talon;                // stock and waste cards in draw order
+    int waste = 0;                         // talon[0..waste) are turned, talon[waste - 1] is the top
+};
+
+// The position a deal starts from.
+Position DealtPosition(const Deal& deal);
+
+// True when the position holds each of the 52 cards once (the foundations hold their suit from
+// the Ace up), fits the solver's limits and every pile's face-up cards form a run.
+bool IsValidPosition(const Position& position);
 
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
@@ -30,6 +48,12 @@ struct SolveResult {
     uint64_t nodes = 0;
     double seconds = 0;
     int recycles = 0;
+    // The first win found, before any shortening: its length in steps and the time to find it.
+    int firstSteps = 0;
+    double firstSeconds = 0;
+    // The fast search (which moves a partial run only when that frees a card for its foundation)
+    // ran out of positions without a win; the search with every move decided the deal.
+    bool fastSearchExhausted = false;
 };
 
 // A solver of thoughtful Klondike (every card known) under the game's rules. One object may
@@ -43,6 +67,7 @@ public:
     Solver& operator=(const Solver&) = delete;
 
     SolveResult Solve(const Deal& deal);
+    SolveResult Solve(const Position& position);
 
     const SolverOptions& Options() const { return _options; }
     void SetOptions(SolverOptions options) { _options = options; }

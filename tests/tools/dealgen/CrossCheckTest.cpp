@@ -33,7 +33,7 @@ TEST(CrossCheckTest, SolutionsWinThroughTheGameCommands) {
 }
 
 TEST(CrossCheckTest, BuiltinSolutionsWinThroughTheGameCommands) {
-    auto pairs = SolveBuiltinDeals(2'000'000);
+    auto pairs = SolveBuiltinDeals(2'000'000, 500'000);
     ASSERT_EQ(pairs.size(), 6u);
     for (size_t k = 0; k < pairs.size(); ++k) {
         EXPECT_EQ(pairs[k].deck, BuiltinDeckString(k < 3 ? 1 : 3, static_cast<int>(k % 3)));

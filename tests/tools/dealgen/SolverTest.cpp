@@ -128,6 +128,9 @@ TEST(SolverTest, ShorteningKeepsAWinWithNoMoreStepsOrRecycles) {
             EXPECT_EQ(report.turns, 21);
             EXPECT_LE(second.steps.size(), first.steps.size());
             EXPECT_LE(second.recycles, first.recycles);
+            // The first win is the one the plain search finds, and is reported with its length.
+            EXPECT_EQ(second.firstSteps, static_cast<int>(first.steps.size()));
+            EXPECT_EQ(first.firstSteps, static_cast<int>(first.steps.size()));
             shorter += second.steps.size() < first.steps.size();
         }
     }

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <ostream>
+
+#include "tools/dealgen/Solver.h"
+
+namespace dealgen {
+namespace {
+
+constexpr int D = 0, H = 1, C = 2, S = 3; // suits of the card ids
+
+int Card(int rank, int suit) {
+    return CardId(rank, suit);
+}
+
+// A position from its foundation heights (suit order D, H, C, S), its piles (face-down count and
+// cards, bottom first), the turned waste cards (bottom first) and the cards the stock must bring
+// home in this order once the rest is done: the stock is laid out so that draws of `drawCount`
+// turn them up in that order.
+Position MakePosition(std::array<int, 4> foundation, std::initializer_list<std::pair<int, std::vector<int>>> piles,
+                      std::vector<int> waste, int drawCount) {
+    Position position;
+    position.foundation = foundation;
+    int p = 0;
+    for (const auto& [down, cards] : piles) {
+        position.faceDown[p] = down;
+        position.piles[p++] = cards;
+    }
+    // Every card not placed yet goes to the stock in home order: suit by suit, rank by rank.
+    std::vector<bool> placed(53, false);
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 1; rank <= foundation[suit]; ++rank) placed[Card(rank, suit)] = true;
+    for (const auto& pile : position.piles)
+        for (int id : pile) placed[id] = true;
+    for (int id : waste) placed[id] = true;
+    std::vector<int> stock;
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 1; rank <= 13; ++rank)
+            if (!placed[Card(rank, suit)]) stock.push_back(Card(rank, suit));
+    // A draw of three shows the last of its cards first.
+    for (size_t k = 0; k < stock.size(); k += static_cast<size_t>(drawCount))
+        std::reverse(stock.begin() + static_cast<long>(k),
+                     stock.begin() + static_cast<long>(std::min(stock.size(), k + static_cast<size_t>(drawCount))));
+    position.talon = waste;
+    position.waste = static_cast<int>(waste.size());
+    position.talon.insert(position.talon.end(), stock.begin(), stock.end());
+    return position;
+}
+
+struct PositionCase {
+    const char* name;
+    int drawCount;
+    int maxRecycles;
+    Position position;
+    SolveStatus expected;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SmallPositions : public ::testing::TestWithParam<PositionCase> {};
+
+// Positions in which one kind of move that a solver is tempted to prune is the only road to a
+// win, and dead ends that look open. The search must win the first (never call them lost) and
+// prove the second lost.
+TEST_P(SmallPositions, AreDecidedRight) {
+    const PositionCase& c = GetParam();
+    ASSERT_TRUE(IsValidPosition(c.position));
+    Solver solver(SolverOptions{c.drawCount, c.maxRecycles, 2'000'000, 0});
+    SolveResult result = solver.Solve(c.position);
+    EXPECT_EQ(result.status, c.expected);
+    if (c.expected == SolveStatus::Solved) {
+        EXPECT_FALSE(result.steps.empty());
+        EXPECT_LE(result.recycles, c.maxRecycles < 0 ? 99 : c.maxRecycles);
+    }
+}
+
+std::vector<PositionCase> Cases() {
+    std::vector<PositionCase> cases;
+    // 7D on the waste covers 6D; both black eights are home: one must come back down onto 9H.
+    cases.push_back({"FoundationCardComesBack", 1, 0,
+                     MakePosition({5, 8, 8, 8}, {{0, {Card(9, H)}}}, {Card(6, D), Card(7, D)}, 1),
+                     SolveStatus::Solved});
+    cases.push_back({"FoundationCardComesBackDrawThree", 3, 0,
+                     MakePosition({5, 8, 8, 8}, {{0, {Card(9, H)}}}, {Card(6, D), Card(7, D)}, 3),
+                     SolveStatus::Solved});
+    // 7C on the waste covers 6D and 6C: it must go onto 8H, which must not go home first.
+    cases.push_back({"WasteCardToTheTableau", 1, 0,
+                     MakePosition({5, 7, 5, 13}, {{0, {Card(8, H)}}}, {Card(6, C), Card(6, D), Card(7, C)}, 1),
+                     SolveStatus::Solved});
+    // The only empty pile is the last one, and KS on the waste covers the 6D that is needed.
+    cases.push_back({"KingToTheOnlyEmptyPile", 1, 0,
+                     MakePosition({5, 13, 13, 12},
+                                  {{0, {Card(7, D)}},
+                                   {0, {Card(8, D)}},
+                                   {0, {Card(9, D)}},
+                                   {0, {Card(10, D)}},
+                                   {0, {Card(11, D)}},
+                                   {0, {Card(12, D)}}},
+                                  {Card(6, D), Card(13, S)}, 1),
+                     SolveStatus::Solved});
+    // Without a recycle 8S stays under 9S on the waste; with one it comes up first.
+    cases.push_back({"OnlyARecycleReachesTheCard", 1, 1,
+                     MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1), SolveStatus::Solved});
+    cases.push_back({"NoRecycleLeft", 1, 0, MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1),
+                     SolveStatus::Unsolvable});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SmallPositions, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PositionTest, RefusesPositionsThatAreNotALegalLayout) {
+    Position good = MakePosition({13, 13, 13, 10}, {{1, {Card(11, S), Card(13, S)}}}, {Card(12, S)}, 1);
+    ASSERT_TRUE(IsValidPosition(good));
+    struct Bad {
+        const char* what;
+        Position position;
+    };
+    std::vector<Bad> bad;
+    Position twice = good;
+    twice.talon.push_back(Card(12, S));
+    bad.push_back({"a card twice", twice});
+    Position missing = good;
+    missing.talon.clear();
+    missing.waste = 0;
+    bad.push_back({"a card missing", missing});
+    Position faceDownTop = good;
+    faceDownTop.faceDown[0] = 2;
+    bad.push_back({"a face-down pile top", faceDownTop});
+    Position notARun = good;
+    notARun.faceDown[0] = 0;
+    bad.push_back({"face-up cards that are no run", notARun});
+    Position wasteTooLong = good;
+    wasteTooLong.waste = 2;
+    bad.push_back({"a waste longer than the talon", wasteTooLong});
+    Position foundationTooHigh = good;
+    foundationTooHigh.foundation[0] = 14;
+    bad.push_back({"a foundation above the King", foundationTooHigh});
+    Solver solver(SolverOptions{1, -1, 1000, 0});
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(IsValidPosition(b.position)) << b.what;
+        EXPECT_EQ(solver.Solve(b.position).status, SolveStatus::InvalidPosition) << b.what;
+    }
+    EXPECT_EQ(solver.Solve(good).status, SolveStatus::Solved);
+}
+
+} // namespace
+} // namespace dealgen
