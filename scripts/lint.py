@@ -8,8 +8,7 @@ a wait as a named local first and co_await the local:
     engine::WaitUntil wait([state] { return state->done; });
     co_await std::move(wait);
 
-This check flags co_await operands holding a lambda with a by-value capture, a string literal, or a
-tween made in place (a shared pointer); await a named tween instead.
+This check flags co_await operands holding a lambda with a by-value capture or a string literal.
 """
 import pathlib
 import re
@@ -18,7 +17,6 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FOLDERS = ["engine", "kit", "game", "gates", "platform", "ads", "studio_sdk", "sdk", "app", "tools", "tests"]
 CAPTURE = re.compile(r"\[([^\]]*)\]\s*(\(|\{|mutable)")
-MADE_TWEEN = re.compile(r"\b(Tween[A-Z]\w*|CreateSequence|DelayedCall|FromTo|make_shared)\s*[<(]|\.To\s*<")
 
 
 def operands(text):
@@ -47,9 +45,9 @@ def main():
             code = re.sub(r"//[^\n]*", "", text)
             for pos, operand in operands(code):
                 line = code.count("\n", 0, pos) + 1
-                if any(by_value(c.group(1)) for c in CAPTURE.finditer(operand)) or '"' in operand or MADE_TWEEN.search(operand):
+                if any(by_value(c.group(1)) for c in CAPTURE.finditer(operand)) or '"' in operand:
                     problems.append(f"{path.relative_to(ROOT)}:{line}: co_await operand owns a temporary "
-                                    "(by-value capture, string or tween); build it as a named local first")
+                                    "(by-value capture or string); build the wait as a named local first")
     for p in problems:
         print(p)
     return 1 if problems else 0

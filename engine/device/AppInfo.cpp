@@ -9,6 +9,7 @@ struct State {
     std::mutex mutex;
     std::string identifier = "com.tavrix.klondike";
     std::string productName = "Klondike";
+    std::string version = "1.0.0";
 };
 
 State& S() {
@@ -36,6 +37,20 @@ void AppInfo::SetIdentifier(std::string identifier) {
 void AppInfo::SetProductName(std::string name) {
     std::lock_guard lock(S().mutex);
     S().productName = std::move(name);
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::string AppInfo::Version() {
+    std::lock_guard lock(S().mutex);
+    return S().version;
+}
+
+void AppInfo::SetVersion(std::string version) {
+    std::lock_guard lock(S().mutex);
+    S().version = std::move(version);
 }
 
 } // namespace engine

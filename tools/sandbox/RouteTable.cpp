@@ -6,6 +6,7 @@ void InstallRoutes(Routes& routes) {
     InstallAdminRoutes(routes);
     InstallProbeRoutes(routes);
     InstallAmplitudeRoutes(routes);
+    InstallPlatformRoutes(routes);
 }
 
 } // namespace sandbox

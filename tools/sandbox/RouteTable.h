@@ -12,5 +12,6 @@ void InstallRoutes(Routes& routes);
 void InstallAdminRoutes(Routes& routes);
 void InstallProbeRoutes(Routes& routes);
 void InstallAmplitudeRoutes(Routes& routes);
+void InstallPlatformRoutes(Routes& routes);
 
 } // namespace sandbox
