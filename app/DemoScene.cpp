@@ -1,8 +1,8 @@
 #include "app/DemoScene.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/TextureStore.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/raster/TextureStore.h"
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/json/Json.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 
 #include <optional>
 #include <string>

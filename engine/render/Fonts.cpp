@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 namespace engine {
@@ -53,8 +54,24 @@ TTF_Font* Fonts::Open(const std::string& requested, int pixelSize) const {
     return font;
 }
 
-TTF_Font* Fonts::Get(const std::string& name, int pixelSize) {
-    return Open(name, pixelSize);
+SurfacePtr Fonts::RenderText(const std::string& name, int pixelSize, const std::string& utf8) const {
+    TTF_Font* font = Open(name, pixelSize);
+    if (!font || utf8.empty()) return nullptr;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(glyphs);
+    if (!rgba) return nullptr;
+    SurfacePtr picture = CreateSurface(rgba->w, rgba->h);
+    if (picture) {
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(picture->PixelAt(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                        std::size_t(picture->Pitch()));
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return picture;
 }
 
 float Fonts::MeasureWidth(const std::string& font, int fontSize, std::string_view utf8) const {

@@ -1,6 +1,8 @@
 #pragma once
-// TTF fonts by name on SDL_ttf, and text measurement with their real metrics.
+// TTF fonts by name on SDL_ttf: text measurement with their real metrics, and text drawn into the
+// engine's surfaces.
 
+#include "engine/raster/Surface.h"
 #include "engine/ui/TextLayout.h"
 
 #include <filesystem>
@@ -29,8 +31,11 @@ public:
     static std::vector<std::filesystem::path> DefaultFolders();
 
     bool Ready() const { return _ready; }
-    // The font at a pixel size, opened once; null when it cannot be found (logged once).
-    TTF_Font* Get(const std::string& name, int pixelSize);
+    // Whether the font can be opened at that pixel size (a missing one is logged once).
+    bool Has(const std::string& name, int pixelSize) const { return Open(name, pixelSize) != nullptr; }
+    // One line of text in white, anti-aliased, as tall as the font's line; null when the font is
+    // missing or the text is empty.
+    SurfacePtr RenderText(const std::string& name, int pixelSize, const std::string& utf8) const;
 
     float MeasureWidth(const std::string& font, int fontSize, std::string_view utf8) const override;
     float LineHeight(const std::string& font, int fontSize) const override;
@@ -41,6 +46,7 @@ private:
     // Measuring is logically const; opening a font on first use is a cache fill.
     mutable std::map<std::pair<std::string, int>, TTF_Font*> _open;
     mutable std::map<std::string, bool> _missing;
+    // The font at a pixel size, opened once; null when it cannot be found.
     TTF_Font* Open(const std::string& name, int pixelSize) const;
 };
 

@@ -4,7 +4,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +48,14 @@ KeyCode KeyOf(SDL_Keycode key) {
     }
 }
 
+// An SDL surface over the pixels of an engine surface (no copy); free it before the surface.
+SDL_Surface* ViewOf(Surface& surface) {
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface.Pixels(), surface.Width(), surface.Height(), 32,
+                                                           surface.Pitch(), SDL_PIXELFORMAT_RGBA32);
+    if (view) SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_BLEND);
+    return view;
+}
+
 } // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const Options& options, TextureStore& textures, std::string* error) {
@@ -65,8 +72,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const Options& options, Texture
     if (options.offscreen) {
         // A software renderer on a plain surface: no video driver, no display.
         self->_offscreen = CreateSurface(options.width, options.height);
-        if (!self->_offscreen) return fail(std::string("no offscreen surface: ") + SDL_GetError());
-        self->_renderer = SDL_CreateSoftwareRenderer(self->_offscreen.get());
+        if (self->_offscreen) self->_offscreenView = ViewOf(*self->_offscreen);
+        if (!self->_offscreenView) return fail(std::string("no offscreen surface: ") + SDL_GetError());
+        self->_renderer = SDL_CreateSoftwareRenderer(self->_offscreenView);
         if (!self->_renderer) return fail(std::string("no software renderer: ") + SDL_GetError());
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
@@ -94,6 +102,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, cached] : _texts)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_offscreenView) SDL_FreeSurface(_offscreenView);
     if (_window) SDL_DestroyWindow(_window);
     if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -202,8 +211,7 @@ SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
         }
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface.get());
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture* texture = UploadTexture(*surface);
     _textures[name] = {texture, version};
     return texture;
 }
@@ -219,22 +227,24 @@ SDL_Texture* SdlRenderer::TextTexture(const UiDrawItem& item) {
     // Very large boxes are clamped: a text never needs more than a few screens of pixels.
     w = std::min(w, 8192);
     h = std::min(h, 8192);
-    SurfacePtr canvas = CreateSurface(w, h);
-    TTF_Font* font = _fonts.Get(item.font, std::max(1, int(std::lround(float(item.fontSize) * scale))));
-    if (canvas && font) {
-        SDL_Color white{255, 255, 255, 255};
-        for (const TextLine& line : item.textLayout.lines) {
-            if (line.text.empty()) continue;
-            SurfacePtr glyphs = AdoptSurface(TTF_RenderUTF8_Blended(font, line.text.c_str(), white));
-            if (!glyphs) continue;
-            SDL_Rect at{int(std::lround(line.x * scale)), int(std::lround(line.top * scale)), glyphs->w, glyphs->h};
-            SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_NONE); // keep the glyphs' own alpha
-            SDL_BlitSurface(glyphs.get(), nullptr, canvas.get(), &at);
-        }
+    Surface canvas(w, h);
+    const int pixelSize = std::max(1, int(std::lround(float(item.fontSize) * scale)));
+    for (const TextLine& line : item.textLayout.lines) {
+        SurfacePtr glyphs = _fonts.RenderText(item.font, pixelSize, line.text);
+        // The glyphs keep their own alpha.
+        if (glyphs) canvas.CopyFrom(*glyphs, int(std::lround(line.x * scale)), int(std::lround(line.top * scale)));
     }
-    SDL_Texture* texture = canvas ? SDL_CreateTextureFromSurface(_renderer, canvas.get()) : nullptr;
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture* texture = UploadTexture(canvas);
     _texts[item.textKey] = {texture, _frame};
+    return texture;
+}
+
+SDL_Texture* SdlRenderer::UploadTexture(Surface& pixels) {
+    SDL_Surface* view = ViewOf(pixels);
+    if (!view) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, view);
+    SDL_FreeSurface(view);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
 }
 
@@ -305,10 +315,10 @@ void SdlRenderer::Render(Engine& engine) {
         SDL_RenderFlush(_renderer);
     } else {
         if (_keepFrames) {
-            if (!_lastFrame || _lastFrame->w != _width || _lastFrame->h != _height)
+            if (!_lastFrame || _lastFrame->Width() != _width || _lastFrame->Height() != _height)
                 _lastFrame = CreateSurface(_width, _height);
-            if (_lastFrame && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _lastFrame->pixels,
-                                                   _lastFrame->pitch) != 0)
+            if (_lastFrame && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _lastFrame->Pixels(),
+                                                   _lastFrame->Pitch()) != 0)
                 _lastFrame.reset();
         }
         SDL_RenderPresent(_renderer);
@@ -319,12 +329,7 @@ void SdlRenderer::Render(Engine& engine) {
 SurfacePtr SdlRenderer::Capture() {
     if (_offscreen) {
         SDL_RenderFlush(_renderer);
-        SurfacePtr copy = CreateSurface(_offscreen->w, _offscreen->h);
-        if (!copy) return nullptr;
-        SDL_SetSurfaceBlendMode(_offscreen.get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(_offscreen.get(), nullptr, copy.get(), nullptr);
-        SDL_SetSurfaceBlendMode(_offscreen.get(), SDL_BLENDMODE_BLEND);
-        return copy;
+        return CopySurface(*_offscreen);
     }
     return _lastFrame;
 }

@@ -7,8 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
-#include "engine/render/Surface.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/Surface.h"
+#include "engine/raster/TextureStore.h"
 
 #include <filesystem>
 #include <map>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -73,6 +74,7 @@ private:
     void DrawMesh(const UiMesh& mesh, SDL_Texture* texture, bool useItemColor, const Color& color);
     SDL_Texture* TextureFor(const std::string& name);
     SDL_Texture* TextTexture(const UiDrawItem& item);
+    SDL_Texture* UploadTexture(Surface& pixels);
     void DropUnusedTexts();
     void DropStaleTextures();
 
@@ -81,7 +83,8 @@ private:
     Engine* _engine = nullptr;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    SurfacePtr _offscreen;
+    SurfacePtr _offscreen;                 // the pixels of an offscreen renderer
+    SDL_Surface* _offscreenView = nullptr; // SDL's view of them, which it draws into
     bool _videoInit = false;
     bool _textInputOn = false;
     bool _keepFrames = false;

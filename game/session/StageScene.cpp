@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/render/Fonts.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 #include "engine/ui/Ui.h"
 #include "game/session/BoardView.h"
 #include "game/session/CommandPlayers.h"

@@ -1,7 +1,7 @@
 #include "kit/localization/LocalizedAssets.h"
 
 #include "engine/core/Engine.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 
 namespace kit::localized {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/shared_assets/SharedAssets.h"
 #include "studio_sdk/utils/Animator.h"
 

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 #include "app/App.h"
 #include "engine/core/Paths.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/Surface.h"
+#include "engine/raster/Surface.h"
 #include "kit/startup/AppInit.h"
 #include "kit/settings/ConfigScriptable.h"
 #include "kit/startup/EngineEventHub.h"
@@ -191,7 +190,7 @@ TEST_F(AppRun, DemoSceneScreenshotShowsTheWidgets) {
     ASSERT_EQ(code, 0) << err.str();
     auto shot = engine::LoadPng(file);
     ASSERT_TRUE(shot);
-    ASSERT_EQ(shot->w, 540);
+    ASSERT_EQ(shot->Width(), 540);
     auto at = [&](int x, int y) { return engine::ReadPixel(*shot, x, y); };
     auto table = at(520, 720);
     EXPECT_GT(table.g, table.r + 30) << "the green table";

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizationController.h"
 #include "kit/localization/ImageLocalizator.h"

@@ -2,9 +2,6 @@
 
 #include "game/ui/art/Raster.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <cmath>
 #include <cstdint>
 
@@ -21,14 +18,6 @@ const Color kRed(0.80f, 0.08f, 0.12f);
 const Color kBlack(0.10f, 0.10f, 0.12f);
 const Color kDeepRed(0.70f, 0.0f, 0.35f); // the second style tells red suits apart by hue
 const Color kDeepBlack(0.05f, 0.15f, 0.40f);
-
-SurfacePtr Copy(const SurfacePtr& src) {
-    SurfacePtr copy = engine::CreateSurface(src->w, src->h);
-    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(src.get(), nullptr, copy.get(), nullptr);
-    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
-    return copy;
-}
 
 // A repeatable per-pixel hash in [0, 1) for the felt's grain.
 float Grain(int x, int y, int seed) {
@@ -104,13 +93,10 @@ SurfacePtr CardArtPainter::SuitPicture(int suit, int size) const {
 }
 
 SurfacePtr CardArtPainter::RankPicture(int rank, Color color, int pixelSize) const {
-    TTF_Font* font = _fonts.Get("DejaVuSans-Bold", pixelSize);
-    if (!font) font = _fonts.Get(engine::Fonts::kDefaultFont, pixelSize);
-    if (!font) return engine::CreateSurface(pixelSize / 2 + 1, pixelSize);
-    SDL_Color white{255, 255, 255, 255};
-    SurfacePtr glyphs = engine::AdoptSurface(TTF_RenderUTF8_Blended(font, RankText(rank).c_str(), white));
+    SurfacePtr glyphs = _fonts.RenderText("DejaVuSans-Bold", pixelSize, RankText(rank));
+    if (!glyphs) glyphs = _fonts.RenderText(engine::Fonts::kDefaultFont, pixelSize, RankText(rank));
     if (!glyphs) return engine::CreateSurface(pixelSize / 2 + 1, pixelSize);
-    SurfacePtr s = engine::CreateSurface(glyphs->w, glyphs->h);
+    SurfacePtr s = engine::CreateSurface(glyphs->Width(), glyphs->Height());
     Painter(*s).Blit(*glyphs, 0, 0, color);
     return s;
 }
@@ -154,7 +140,7 @@ SurfacePtr CardArtPainter::Court(int index) const {
 
 SurfacePtr CardArtPainter::Face(int style, int suit, int rank) const {
     if (!_blank) _blank = Blank();
-    SurfacePtr s = Copy(_blank);
+    SurfacePtr s = engine::CopySurface(*_blank);
     Painter p(*s);
     const Color color = SuitColor(style, suit);
     const float w = kCardWidth, h = kCardHeight;
@@ -169,15 +155,15 @@ SurfacePtr CardArtPainter::Face(int style, int suit, int rank) const {
     }
     // Classic: the index in two corners, pips or a court picture in the middle.
     SurfacePtr index = RankPicture(rank, color, 36);
-    int ix = 8 + std::max(0, (28 - index->w) / 2);
+    int ix = 8 + std::max(0, (28 - index->Width()) / 2);
     p.Blit(*index, ix, 6);
     p.Fill(Suit(suit, Rect(10, 48, 24, 24)), color);
-    p.BlitTurned(*index, kCardWidth - ix - index->w, kCardHeight - 6 - index->h);
+    p.BlitTurned(*index, kCardWidth - ix - index->Width(), kCardHeight - 6 - index->Height());
     p.Fill(Suit(suit, Rect(w - 34, h - 72, 24, 24), true), color);
     if (rank >= 10) {
         SurfacePtr& court = _courts[std::size_t(rank - 10)];
         if (!court) court = Court(rank - 10);
-        p.Blit(*court, (kCardWidth - court->w) / 2, (kCardHeight - court->h) / 2, color);
+        p.Blit(*court, (kCardWidth - court->Width()) / 2, (kCardHeight - court->Height()) / 2, color);
         return s;
     }
     const int count = rank + 1;
@@ -289,7 +275,7 @@ ArtSet CardArtPainter::PaintAll(engine::TextureStore& store) const {
         face.colorRed = SuitColor(style, 0);
         face.colorBlack = SuitColor(style, 3);
         face.useImageTextNumber = style == 1;
-        face.blankCard = add(prefix + "blank", Copy(blank));
+        face.blankCard = add(prefix + "blank", engine::CopySurface(*blank));
         for (int suit = 0; suit < 4; ++suit)
             face.suitLarge[std::size_t(suit)] = add(prefix + "suit" + std::to_string(suit), SuitPicture(suit, 96));
         for (int rank = 0; rank < 13; ++rank) {

@@ -4,8 +4,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
-#include "engine/render/Surface.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/Surface.h"
+#include "engine/raster/TextureStore.h"
 #include "engine/ui/Sprite.h"
 
 #include <array>

@@ -1,7 +1,5 @@
 #include "game/ui/art/Raster.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -119,9 +117,8 @@ Shape Suit(int suit, Rect box, bool flipped) {
 }
 
 void Painter::Blend(int x, int y, Color c, float coverage) {
-    if (coverage <= 0.0f || x < 0 || y < 0 || x >= _target.w || y >= _target.h) return;
-    // Surfaces made by engine::CreateSurface are RGBA32: bytes r, g, b, a in memory order.
-    auto* px = static_cast<std::uint8_t*>(_target.pixels) + std::ptrdiff_t(y) * _target.pitch + x * 4;
+    if (coverage <= 0.0f || !_target.Contains(x, y)) return;
+    std::uint8_t* px = _target.PixelAt(x, y); // bytes r, g, b, a
     float sa = std::clamp(c.a * coverage, 0.0f, 1.0f);
     float da = px[3] / 255.0f;
     float oa = sa + da * (1.0f - sa);
@@ -139,12 +136,11 @@ void Painter::Blend(int x, int y, Color c, float coverage) {
 namespace {
 
 template <class ColorAt>
-void FillWith(Painter& painter, SDL_Surface& target, const Shape& shape, ColorAt colorAt) {
+void FillWith(Painter& painter, engine::Surface& target, const Shape& shape, ColorAt colorAt) {
     int x0 = std::max(0, int(std::floor(shape.bounds.x)) - 1);
     int y0 = std::max(0, int(std::floor(shape.bounds.y)) - 1);
-    int x1 = std::min(target.w, int(std::ceil(shape.bounds.XMax())) + 1);
-    int y1 = std::min(target.h, int(std::ceil(shape.bounds.YMax())) + 1);
-    if (SDL_MUSTLOCK(&target)) SDL_LockSurface(&target);
+    int x1 = std::min(target.Width(), int(std::ceil(shape.bounds.XMax())) + 1);
+    int y1 = std::min(target.Height(), int(std::ceil(shape.bounds.YMax())) + 1);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             int hits = 0;
@@ -155,7 +151,6 @@ void FillWith(Painter& painter, SDL_Surface& target, const Shape& shape, ColorAt
             if (hits) painter.Blend(x, y, colorAt(x, y), float(hits) / 16.0f);
         }
     }
-    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
 }
 
 } // namespace
@@ -170,29 +165,20 @@ void Painter::FillVertical(const Shape& shape, Color top, Color bottom) {
              [&](int, int y) { return Color::Lerp(top, bottom, std::clamp((float(y) - y0) / h, 0.0f, 1.0f)); });
 }
 
-namespace {
-
-// Source pixel (sx, sy) of an RGBA32 surface.
-const std::uint8_t* SourcePixel(const SDL_Surface& src, int sx, int sy) {
-    return static_cast<const std::uint8_t*>(src.pixels) + std::ptrdiff_t(sy) * src.pitch + sx * 4;
-}
-
-} // namespace
-
-void Painter::Blit(const SDL_Surface& src, int x, int y, Color tint) {
-    for (int sy = 0; sy < src.h; ++sy)
-        for (int sx = 0; sx < src.w; ++sx) {
-            const std::uint8_t* p = SourcePixel(src, sx, sy);
+void Painter::Blit(const engine::Surface& src, int x, int y, Color tint) {
+    for (int sy = 0; sy < src.Height(); ++sy)
+        for (int sx = 0; sx < src.Width(); ++sx) {
+            const std::uint8_t* p = src.PixelAt(sx, sy);
             if (p[3] == 0) continue;
             Color c(p[0] / 255.0f * tint.r, p[1] / 255.0f * tint.g, p[2] / 255.0f * tint.b, tint.a);
             Blend(x + sx, y + sy, c, p[3] / 255.0f);
         }
 }
 
-void Painter::BlitTurned(const SDL_Surface& src, int x, int y, Color tint) {
-    for (int sy = 0; sy < src.h; ++sy)
-        for (int sx = 0; sx < src.w; ++sx) {
-            const std::uint8_t* p = SourcePixel(src, src.w - 1 - sx, src.h - 1 - sy);
+void Painter::BlitTurned(const engine::Surface& src, int x, int y, Color tint) {
+    for (int sy = 0; sy < src.Height(); ++sy)
+        for (int sx = 0; sx < src.Width(); ++sx) {
+            const std::uint8_t* p = src.PixelAt(src.Width() - 1 - sx, src.Height() - 1 - sy);
             if (p[3] == 0) continue;
             Color c(p[0] / 255.0f * tint.r, p[1] / 255.0f * tint.g, p[2] / 255.0f * tint.b, tint.a);
             Blend(x + sx, y + sy, c, p[3] / 255.0f);

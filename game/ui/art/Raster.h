@@ -3,12 +3,10 @@
 // 4 x 4 times per pixel and blended over the surface. Pixel coordinates: origin top-left, y down.
 
 #include "engine/core/Math.h"
-#include "engine/render/Surface.h"
+#include "engine/raster/Surface.h"
 
 #include <functional>
 #include <vector>
-
-struct SDL_Surface;
 
 namespace gameui {
 
@@ -27,21 +25,21 @@ Shape Union(std::vector<Shape> parts);
 // shape upside down (the lower pips of a card).
 Shape Suit(int suit, engine::Rect box, bool flipped = false);
 
-// Paints on a surface made by engine::CreateSurface (RGBA32).
+// Paints on an engine surface.
 class Painter {
 public:
-    explicit Painter(SDL_Surface& target) : _target(target) {}
+    explicit Painter(engine::Surface& target) : _target(target) {}
     void Fill(const Shape& shape, engine::Color color);
     // Vertical gradient from top colour to bottom colour over the shape.
     void FillVertical(const Shape& shape, engine::Color top, engine::Color bottom);
-    // Draws src (RGBA32) with its top-left corner at (x, y), multiplied by tint.
-    void Blit(const SDL_Surface& src, int x, int y, engine::Color tint = engine::Color::White());
+    // Draws src with its top-left corner at (x, y), multiplied by tint.
+    void Blit(const engine::Surface& src, int x, int y, engine::Color tint = engine::Color::White());
     // The same, turned by 180 degrees about the centre of the drawn rectangle.
-    void BlitTurned(const SDL_Surface& src, int x, int y, engine::Color tint = engine::Color::White());
+    void BlitTurned(const engine::Surface& src, int x, int y, engine::Color tint = engine::Color::White());
     void Blend(int x, int y, engine::Color color, float coverage);
 
 private:
-    SDL_Surface& _target;
+    engine::Surface& _target;
 };
 
 } // namespace gameui

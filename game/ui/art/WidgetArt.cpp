@@ -2,8 +2,6 @@
 
 #include "game/ui/art/Raster.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 

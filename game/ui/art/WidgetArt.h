@@ -2,7 +2,7 @@
 // Pictures of the screens' controls, drawn by code: a rounded panel and a button (both for
 // 9-slice stretching), a check mark, a round spark for particles and a bar for progress fills.
 
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 #include "engine/ui/Sprite.h"
 
 namespace gameui {

@@ -1,5 +1,5 @@
 #include "engine/render/NullRenderer.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Ui.h"
 
@@ -78,7 +78,7 @@ TEST_F(SceneFixture, OffscreenFrameShowsTheTreeAtItsPlaces) {
     engine.Step(1.0 / 60.0);
     auto frame = renderer->Capture();
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->w, kW);
+    ASSERT_EQ(frame->Width(), kW);
 
     struct Probe {
         const char* what;

@@ -1,7 +1,6 @@
 #include "engine/render/Fonts.h"
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +22,7 @@ TEST(TextureStore, PngSpritesByNameAndVersions) {
     engine::TextureStore store(root);
     auto loaded = store.LoadPng("ui/dot");
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->w, 8);
+    EXPECT_EQ(loaded->Width(), 8);
     EXPECT_EQ(engine::ReadPixel(*loaded, 1, 2), (engine::Rgba8{10, 20, 30, 255}));
     EXPECT_EQ(store.LoadPng("ui/dot"), loaded); // once
     std::uint64_t v1 = store.Version("ui/dot");
@@ -45,7 +44,7 @@ TEST(TextureStore, PngSpritesByNameAndVersions) {
 TEST(Fonts, RealMetricsWithTheDejaVuFontAndFixedOnesWithoutAFont) {
     engine::Fonts fonts;
     ASSERT_TRUE(fonts.Ready());
-    ASSERT_NE(fonts.Get(engine::Fonts::kDefaultFont, 20), nullptr) << "fonts-dejavu-core is installed by the setup";
+    ASSERT_TRUE(fonts.Has(engine::Fonts::kDefaultFont, 20)) << "fonts-dejavu-core is installed by the setup";
     float wide = fonts.MeasureWidth("", 20, "WWWW"), narrow = fonts.MeasureWidth("", 20, "iiii");
     EXPECT_GT(wide, narrow * 2);
     EXPECT_GT(fonts.MeasureWidth("", 40, "WWWW"), wide * 1.8f);
@@ -57,7 +56,32 @@ TEST(Fonts, RealMetricsWithTheDejaVuFontAndFixedOnesWithoutAFont) {
     const auto& fixed = engine::FixedTextMeasurer::Instance();
     EXPECT_EQ(none.MeasureWidth("Any", 20, "abc"), fixed.MeasureWidth("Any", 20, "abc"));
     EXPECT_EQ(none.LineHeight("Any", 20), fixed.LineHeight("Any", 20));
-    EXPECT_EQ(fonts.Get("../../etc/passwd", 12), nullptr);
+    EXPECT_FALSE(fonts.Has("../../etc/passwd", 12));
+}
+
+// Text drawn into an engine surface: white glyphs on a clear ground, as wide as measured and as
+// tall as a line; nothing for an empty text or a missing font.
+TEST(Fonts, RenderTextDrawsWhiteGlyphsIntoASurface) {
+    engine::Fonts fonts;
+    auto text = fonts.RenderText("", 40, "Win");
+    ASSERT_TRUE(text);
+    EXPECT_NEAR(float(text->Width()), fonts.MeasureWidth("", 40, "Win"), 1.0f);
+    EXPECT_NEAR(float(text->Height()), fonts.LineHeight("", 40), 2.0f);
+    int opaque = 0, clearCorners = 0;
+    for (int y = 0; y < text->Height(); ++y)
+        for (int x = 0; x < text->Width(); ++x) {
+            const engine::Rgba8 p = engine::ReadPixel(*text, x, y);
+            if (p.a == 255) {
+                ++opaque;
+                EXPECT_EQ(p.r + p.g + p.b, 3 * 255);
+            }
+        }
+    for (auto [x, y] : {std::pair{0, 0}, {text->Width() - 1, 0}}) clearCorners += engine::ReadPixel(*text, x, y).a == 0;
+    EXPECT_GT(opaque, 40);
+    EXPECT_EQ(clearCorners, 2);
+    EXPECT_EQ(fonts.RenderText("", 40, ""), nullptr);
+    engine::Fonts none(std::vector<std::filesystem::path>{DataDir() / "no-fonts"});
+    EXPECT_EQ(none.RenderText("Any", 40, "Win"), nullptr);
 }
 
 } // namespace

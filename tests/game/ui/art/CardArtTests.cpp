@@ -1,7 +1,6 @@
 #include "game/ui/art/CardArt.h"
 #include "game/ui/art/Raster.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,8 +32,8 @@ TEST_F(CardArtFixture, FacesShowSuitColourInTheMiddleOnWhiteWithRoundCorners) {
     for (const Case& c : {Case{1, 0, true}, Case{0, 0, true}, Case{3, 0, false}, Case{2, 0, false}}) {
         auto face = painter.Face(0, c.suit, c.rank);
         ASSERT_TRUE(face);
-        EXPECT_EQ(face->w, gameui::kCardWidth);
-        EXPECT_EQ(face->h, gameui::kCardHeight);
+        EXPECT_EQ(face->Width(), gameui::kCardWidth);
+        EXPECT_EQ(face->Height(), gameui::kCardHeight);
         Rgba8 middle = ReadPixel(*face, cx, cy);
         EXPECT_TRUE(c.red ? IsRed(middle) : IsDark(middle)) << c.suit;
         EXPECT_EQ(ReadPixel(*face, 0, 0).a, 0) << "corner is rounded off";
@@ -121,8 +120,8 @@ TEST_F(CardArtFixture, PaintingIsDeterministic) {
     auto c = painter.Face(1, 2, 11), d = painter.Face(1, 2, 11);
     for (auto [x, y] : {std::pair{0, 0}, {100, 100}, {479, 269}, {240, 135}})
         EXPECT_EQ(ReadPixel(*a, x, y), ReadPixel(*b, x, y));
-    for (int y = 0; y < c->h; y += 7)
-        for (int x = 0; x < c->w; x += 5) ASSERT_EQ(ReadPixel(*c, x, y), ReadPixel(*d, x, y));
+    for (int y = 0; y < c->Height(); y += 7)
+        for (int x = 0; x < c->Width(); x += 5) ASSERT_EQ(ReadPixel(*c, x, y), ReadPixel(*d, x, y));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // keeps the CPU image; each render backend makes its own GPU copy and renews it when the version
 // of a name changes.
 
-#include "engine/render/Surface.h"
+#include "engine/raster/Surface.h"
 #include "engine/ui/Sprite.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/ParticleEmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // in the hierarchy, in the node's space, with the texture of its sprite (a plain square without
 // one). It takes no pointer hits.
 
-#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 

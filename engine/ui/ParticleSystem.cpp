@@ -1,4 +1,4 @@
-#include "engine/render/ParticleSystem.h"
+#include "engine/ui/ParticleSystem.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,9 +1,7 @@
-#include "engine/render/TextureStore.h"
+#include "engine/raster/TextureStore.h"
 
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
-
-#include <SDL.h>
 
 #include <iostream>
 
@@ -53,9 +51,9 @@ SpritePtr TextureStore::MakeSprite(const std::string& texture, std::optional<Rec
     auto sprite = std::make_shared<Sprite>();
     sprite->name = spriteName.empty() ? texture : std::move(spriteName);
     sprite->texture = texture;
-    sprite->textureWidth = surface->w;
-    sprite->textureHeight = surface->h;
-    sprite->region = region.value_or(Rect(0, 0, float(surface->w), float(surface->h)));
+    sprite->textureWidth = surface->Width();
+    sprite->textureHeight = surface->Height();
+    sprite->region = region.value_or(Rect(0, 0, float(surface->Width()), float(surface->Height())));
     sprite->border = border;
     sprite->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f;
     return sprite;
