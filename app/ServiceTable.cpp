@@ -3,6 +3,10 @@
 // its header; the numbers are the positions of the full set of 27.
 
 #include "app/App.h"
+#include "gates/FraudDetectorController.h"
+#include "gates/QuagoController.h"
+#include "gates/UserConsentController.h"
+#include "gates/VpnCheckerController.h"
 #include "kit/remote/FirebaseInitializer.h"
 #include "kit/remote/FirebaseMessagingController.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
@@ -27,21 +31,21 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         TX_SERVICE(kit::RateUsPopupController),          // 7
         //  8 NetworkStatsSender
         //  9 UserIdController
-        // 10 QuagoController
+        TX_SERVICE(gates::QuagoController), // 10
         // 11 TavrixApi
-        // 12 FraudDetectorController
+        TX_SERVICE(gates::FraudDetectorController), // 12
         // 13 TavrixMeta
         // 14 TavrixEventTrackerInitializer
         TX_SERVICE(kit::MainThreadDispatcher),     // 15
         TX_SERVICE(kit::IosCompabilityController), // 16
         TX_SERVICE(kit::NoInternetChecker),        // 17
         TX_SERVICE(kit::PushController),           // 18
-        // 19 VpnCheckerController
+        TX_SERVICE(gates::VpnCheckerController),   // 19
         // 20 UnifiedIdController
         // 21 LiveRampController
         // 22 TavrixRemoteConfig
         // 23 InmobiPublisherSignals
-        // 24 UserConsentController
+        TX_SERVICE(gates::UserConsentController),     // 24
         TX_SERVICE(kit::FirebaseInitializer),         // 25
         TX_SERVICE(kit::FirebaseMessagingController), // 26
         // 27 EarlyInters

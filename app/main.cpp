@@ -10,7 +10,9 @@
 #include "engine/audio/SdlAudio.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "sdk/consent/StandIn.h"
 #include "sdk/firebase/StandIn.h"
+#include "sdk/fraud/StandIn.h"
 
 namespace {
 
@@ -74,8 +76,15 @@ int main(int argc, char** argv) {
     sdk::firebase::StandInSettings firebase;
     cli.add_option("--remote-config", firebase.remoteConfigFile,
                    "The remote-configuration values of the Firebase stand-in (default: assets/remote_config.json)");
+    std::string consentAnswer;
+    cli.add_option("--consent", consentAnswer, "Answer every consent dialog at once (for a headless run)")
+        ->check(CLI::IsMember({"accept-all", "deny-all"}));
     CLI11_PARSE(cli, argc, argv);
     sdk::firebase::Firebase::Install(std::make_unique<sdk::firebase::StandIn>(firebase));
+    sdk::consent::StandInSettings consent;
+    consent.autoAnswer = sdk::consent::ParseAutoAnswer(consentAnswer).value_or(sdk::consent::AutoAnswer::None);
+    gates::cmp::ConsentManagement::Install(std::make_unique<sdk::consent::StandIn>(consent));
+    gates::behaviour::BehaviourSdk::Install(std::make_unique<sdk::fraud::StandIn>());
 
     app::BackendFactory backends = [&options](engine::Engine& engine,
                                               std::string* error) -> std::unique_ptr<app::AppBackend> {

@@ -10,6 +10,7 @@ struct State {
     std::string identifier = "com.tavrix.klondike";
     std::string productName = "Klondike";
     std::string version = "1.0.0";
+    std::string companyName = "Norrel Games";
 };
 
 State& S() {
@@ -51,6 +52,16 @@ std::string AppInfo::Version() {
 void AppInfo::SetVersion(std::string version) {
     std::lock_guard lock(S().mutex);
     S().version = std::move(version);
+}
+
+std::string AppInfo::CompanyName() {
+    std::lock_guard lock(S().mutex);
+    return S().companyName;
+}
+
+void AppInfo::SetCompanyName(std::string name) {
+    std::lock_guard lock(S().mutex);
+    S().companyName = std::move(name);
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the phone tells the app about itself: its package identifier, its product name and its version. On the
-// desktop all are settings of the program.
+// What the phone tells the app about itself: its package identifier, product name, version and the
+// company that publishes it. On the desktop these are settings of the program.
 
 #include <string>
 
@@ -15,6 +15,8 @@ public:
     static void SetIdentifier(std::string identifier);
     static void SetProductName(std::string name);
     static void SetVersion(std::string version);
+    static std::string CompanyName(); // "Norrel Games" unless set
+    static void SetCompanyName(std::string name);
 };
 
 } // namespace engine

@@ -56,6 +56,9 @@ bool IsKnownKey(const std::string& key) {
 bool FirebaseRemoteConfigController::IsUpdated() {
     return S().isUpdated;
 }
+bool FirebaseRemoteConfigController::HasFetchFailed() {
+    return S().lastFetchFailed;
+}
 DateTime FirebaseRemoteConfigController::FetchTime() {
     return S().fetchTime;
 }

@@ -32,6 +32,9 @@ public:
     static constexpr double FetchRetrySeconds = 30.0;
 
     static bool IsUpdated();
+    // The last fetch failed (it is being tried again); what waits for the fetch may go on with the
+    // cached or default values.
+    static bool HasFetchFailed();
     static DateTime FetchTime();
     static engine::Event<>& OnDataUpdated();
 

@@ -1,0 +1,224 @@
+#include "tests/gates/GatesTestSupport.h"
+
+#include "engine/prefs/PlayerPrefs.h"
+#include "sdk/consent/StandIn.h"
+
+using namespace gates;
+using gatestest::GatesTest;
+
+namespace {
+
+class ConsentTest : public GatesTest {
+protected:
+    // Installs the consent platform's stand-in and creates the consent service; region detection
+    // (started by the service) waits for remote configuration, which these tests never fetch, so
+    // each test sets the region itself.
+    sdk::consent::StandIn& Start(sdk::consent::StandInSettings settings = {}) {
+        settings.choicesFile = kittest::TestFolder() / "consent.json";
+        auto standIn = std::make_unique<sdk::consent::StandIn>(settings);
+        cmp_ = standIn.get();
+        cmp::ConsentManagement::Install(std::move(standIn));
+        EXPECT_TRUE(UserConsentController::InitializeService());
+        _changed = UserConsentController::OnConsentChanged().Add([this] { ++changedCount; });
+        Frames(1);
+        return *cmp_;
+    }
+    void Region(std::optional<bool> gdpr, std::optional<bool> ccpa) { ConsentRequirements::SetFlags(gdpr, ccpa); }
+    ~ConsentTest() override { UserConsentController::OnConsentChanged().Remove(_changed); }
+
+    sdk::consent::StandIn* cmp_ = nullptr;
+    int changedCount = 0;
+    engine::CallbackId _changed;
+};
+
+} // namespace
+
+TEST_F(ConsentTest, WithoutAProviderEveryQueryAnswersFalse) {
+    EXPECT_FALSE(UserConsentController::IsConsentSet());
+    EXPECT_FALSE(UserConsentController::IsConsentAds());
+    EXPECT_FALSE(UserConsentController::IsConsentTavrix());
+    EXPECT_FALSE(UserConsentController::GetConsentByName("Firebase"));
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorID(97));
+    EXPECT_TRUE(UserConsentController::GetConsentDataParamsDict().empty());
+    EXPECT_EQ(UserConsentController::GetConsentDataParamsUrl(true), "");
+}
+
+TEST_F(ConsentTest, OutsideBothRegionsEverythingButAnalyticsIsAcceptedWithoutTheSdk) {
+    auto& sdk = Start();
+    Region(false, false);
+    UserConsentController::AskConsent();
+    EXPECT_TRUE(UserConsentController::IsConsentSet());
+    EXPECT_TRUE(UserConsentController::IsConsentAds());
+    EXPECT_TRUE(UserConsentController::IsConsentTavrix());
+    EXPECT_TRUE(UserConsentController::GetConsentByName("Any Service At All"));
+    EXPECT_FALSE(UserConsentController::IsConsentAnalytics());
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorID(333));
+    EXPECT_FALSE(UserConsentController::IsCPPAOptedOut());
+    EXPECT_EQ(UserConsentController::GetConsentDataParamsDict(), (kit::UrlParams{{"c_adv", "true"}}));
+    EXPECT_EQ(UserConsentController::GetConsentDataParamsUrl(false), "c_adv=true");
+    EXPECT_EQ(sdk.InitializeCalls(), 0);
+    EXPECT_EQ(sdk.FirstLayerCalls(), 0);
+    // The ads facade hears of the change before the event is raised.
+    ASSERT_EQ(ads.maxConsent.size(), 1u);
+    EXPECT_EQ(ads.maxConsent[0], std::make_pair(true, false));
+    EXPECT_EQ(ads.ateFlagCalls, 1);
+    EXPECT_EQ(changedCount, 1);
+}
+
+TEST_F(ConsentTest, FirstRunOfAGdprUserShowsTheDialogAndWaitsForTheAnswerAndTheTcfData) {
+    auto& sdk = Start();
+    Region(true, false);
+    UserConsentController::AskConsent();
+    Frames(1, 0.05); // the SDK is ready
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(UserCentricsController::FirstRunKey, 0), 1);
+    EXPECT_EQ(sdk.ClearCalls(), 1);
+    Frames(2, 0.05);
+    EXPECT_FALSE(sdk.IsDialogShown()) << "the first layer comes 0.2 s after the SDK is ready";
+    Frames(3, 0.05);
+    ASSERT_TRUE(sdk.IsDialogShown());
+    EXPECT_FALSE(UserConsentController::IsConsentSet());
+
+    bool ranEarly = false;
+    UserConsentController::ExecuteOnReady([&] { ranEarly = true; });
+    sdk.Answer({{"Admob", true}, {"Tavrix GmbH", true}});
+    EXPECT_FALSE(sdk.IsDialogShown());
+    Frames(3, 0.05);
+    EXPECT_TRUE(UserConsentController::IsConsentSet());
+    EXPECT_TRUE(ranEarly);
+    EXPECT_TRUE(UserConsentController::IsConsentTavrix());
+    EXPECT_FALSE(UserConsentController::IsConsentAds()) << "other ad services were declined";
+    EXPECT_TRUE(UserConsentController::GetConsentByName("Admob"));
+    EXPECT_FALSE(UserConsentController::GetConsentByName("admob")) << "names match exactly";
+    EXPECT_TRUE(UserConsentController::GetConsentByVendorID(755));
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorID(333));
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorID(12345));
+    EXPECT_TRUE(UserConsentController::GetConsentByVendorName("google"));
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorName("Google")) << "the part is not lower-cased";
+    EXPECT_EQ(UserConsentController::GetConsentDataParamsDict(), (kit::UrlParams{{"c_adv", "false"}}));
+    EXPECT_FALSE(UserCentricsController::TCFString().empty());
+    EXPECT_GE(changedCount, 1);
+    EXPECT_EQ(ads.maxConsent.back().first, false);
+
+    bool ranLater = false;
+    UserConsentController::ExecuteOnReady([&] { ranLater = true; });
+    EXPECT_TRUE(ranLater) << "runs at once once consent is set";
+}
+
+TEST_F(ConsentTest, ALaterRunOfAGdprUserWithKeptChoicesIsNotAskedAgain) {
+    {
+        auto& sdk = Start();
+        Region(true, false);
+        UserConsentController::AskConsent();
+        Frames(6, 0.05);
+        sdk.AnswerAcceptAll();
+        Frames(3, 0.05);
+        ASSERT_TRUE(UserConsentController::IsConsentAds());
+    }
+    // The next run: a fresh controller over the same kept choices.
+    kit::AppInit::Reset();
+    UserCentricsController::ResetStatics();
+    UserConsentController::ResetStatics();
+    auto& sdk = Start();
+    Region(true, false);
+    UserConsentController::AskConsent();
+    Frames(3, 0.05);
+    EXPECT_EQ(sdk.FirstLayerCalls(), 0);
+    EXPECT_EQ(sdk.ClearCalls(), 0);
+    EXPECT_TRUE(UserConsentController::IsConsentSet());
+    EXPECT_TRUE(UserConsentController::IsConsentAds());
+    EXPECT_TRUE(UserConsentController::IsConsentLiveramp()) << "vendor 97 follows the accepted LiveRamp service";
+}
+
+TEST_F(ConsentTest, AUsPrivacyUserIsNotAskedAtStartAndTheDoNotSellButtonOpensTheDialog) {
+    auto& sdk = Start();
+    Region(false, true);
+    UserConsentController::AskConsent();
+    Frames(3, 0.05);
+    EXPECT_EQ(sdk.FirstLayerCalls(), 0);
+    EXPECT_TRUE(UserConsentController::IsConsentSet()) << "the SDK's consents are taken as they are";
+    EXPECT_FALSE(UserConsentController::IsConsentAds());
+    EXPECT_FALSE(UserConsentController::IsCPPAOptedOut()) << "no choice made yet";
+
+    UserConsentController::OnClickCPPAButton();
+    ASSERT_TRUE(sdk.IsDialogShown());
+    sdk.AnswerDenyAll();
+    Frames(3, 0.05);
+    EXPECT_TRUE(UserConsentController::IsCPPAOptedOut());
+    EXPECT_FALSE(UserConsentController::IsConsentLiveramp())
+        << "a US user's LiveRamp consent is the opt-out's opposite";
+    EXPECT_EQ(ads.maxConsent.back(), std::make_pair(false, true));
+
+    UserConsentController::OnClickPrivacyButton();
+    sdk.AnswerAcceptAll();
+    Frames(3, 0.05);
+    EXPECT_FALSE(UserConsentController::IsCPPAOptedOut());
+    EXPECT_TRUE(UserConsentController::IsConsentLiveramp());
+    EXPECT_TRUE(UserConsentController::IsConsentAds());
+}
+
+TEST_F(ConsentTest, ServicesAreClassifiedByNameThenTemplateThenWordAndOtherwiseCountAsAds) {
+    Start();
+    UserCentricsController* uc = UserCentricsController::instance();
+    ASSERT_NE(uc, nullptr);
+    struct Case {
+        const char* name;
+        const char* templateId;
+        std::string expectedRow;
+        bool isAds;
+    };
+    const Case cases[] = {
+        {"Firebase", "whatever", "Firebase", false},
+        {"Renamed Analytics", "X5abD8nSKYLKSi", "Flurry Analytics", false},
+        {"The Tavrix Platform", "unknown-template", "Tavrix GmbH", false},
+        {"Some Vungle Reseller", "unknown-template", "Vungle", true},
+        {"Mystery Network", "zzz", "", true},
+        {"No Template", "", "Tavrix GmbH", false},
+    };
+    for (const auto& c : cases) {
+        DataProvider row = uc->GetDataProvider({c.name, c.templateId, true, false});
+        EXPECT_EQ(row.name, c.expectedRow) << c.name;
+        EXPECT_EQ(row.isAds, c.isAds) << c.name;
+    }
+}
+
+TEST_F(ConsentTest, AnUnknownServiceThatIsDeclinedWithdrawsTheAdsConsent) {
+    sdk::consent::StandInSettings settings;
+    settings.services = {{"Mystery Network", "zzz", false}, {"Firebase", "42vRvlulK96R-F", false}};
+    auto& sdk = Start(settings);
+    Region(true, false);
+    UserConsentController::AskConsent();
+    Frames(6, 0.05);
+    sdk.Answer({{"Firebase", true}});
+    Frames(3, 0.05);
+    EXPECT_FALSE(UserConsentController::IsConsentAds());
+    UserConsentController::OnClickPrivacyButton();
+    sdk.Answer({{"Mystery Network", true}});
+    Frames(3, 0.05);
+    EXPECT_TRUE(UserConsentController::IsConsentAds()) << "a declined analytics service leaves ads consented";
+}
+
+TEST_F(ConsentTest, AnSdkErrorIsRetriedEverySecondUntilItSucceeds) {
+    sdk::consent::StandInSettings settings;
+    settings.initializeError = "offline";
+    auto& sdk = Start(settings);
+    Region(false, true);
+    UserConsentController::AskConsent();
+    Frames(2, 0.05);
+    EXPECT_EQ(sdk.InitializeCalls(), 1);
+    Frames(20, 0.05);
+    EXPECT_EQ(sdk.InitializeCalls(), 2);
+    EXPECT_FALSE(UserConsentController::IsConsentSet());
+    sdk.SetInitializeError("");
+    Frames(22, 0.05);
+    EXPECT_EQ(sdk.InitializeCalls(), 3);
+    EXPECT_TRUE(UserConsentController::IsConsentSet());
+}
+
+TEST_F(ConsentTest, AskingWhileTheRegionIsUnknownStartsADetectionInsteadOfTheSdk) {
+    auto& sdk = Start();
+    UserConsentController::AskConsent();
+    Frames(3, 0.05);
+    EXPECT_EQ(sdk.InitializeCalls(), 0);
+    EXPECT_FALSE(ConsentRequirements::IsReady());
+    EXPECT_FALSE(UserConsentController::IsConsentSet());
+}
