@@ -12,7 +12,7 @@
 //       d->DoCheck([](bool passed) { if (passed) StartNewGame(); });
 
 #include "engine/device/MotionSensors.h"
-#include "engine/ui/Geometry.h"
+#include "engine/core/Math.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
 #include "kit/startup/SingletonMonoless.h"
 #include "kit/utils/DateTime.h"

@@ -4,7 +4,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "gates/ConsentRequirements.h"
 #include "kit/log/ZeoLogger.h"
-#include "kit/settings/KitSettings.h"
+#include "kit/settings/ZeoLoggerSettings.h"
 #include "kit/startup/Coroutines.h"
 
 #include <algorithm>
