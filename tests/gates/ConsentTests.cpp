@@ -19,6 +19,7 @@ protected:
         cmp_ = standIn.get();
         cmp::ConsentManagement::Install(std::move(standIn));
         EXPECT_TRUE(UserConsentController::InitializeService());
+        if (!_changed.IsEmpty()) UserConsentController::OnConsentChanged().Remove(_changed);
         _changed = UserConsentController::OnConsentChanged().Add([this] { ++changedCount; });
         Frames(1);
         return *cmp_;

@@ -148,10 +148,15 @@ protected:
         _remote = std::make_unique<kittest::RemoteConfigRun>(*engine, kittest::TestFolder() / "remote", json);
         ASSERT_TRUE(_remote->FetchNow());
     }
-    // Remote configuration whose fetch fails.
+    // Remote configuration whose fetches fail (the first has failed on return).
     void RemoteFails() {
         _remote.reset();
         _remote = std::make_unique<kittest::RemoteConfigRun>(*engine, kittest::TestFolder() / "remote", "{}");
+        auto* firebase = dynamic_cast<sdk::firebase::StandIn*>(&sdk::firebase::Firebase::Get());
+        ASSERT_NE(firebase, nullptr);
+        firebase->SetFetchFails(true);
+        ASSERT_FALSE(_remote->FetchNow());
+        ASSERT_TRUE(kit::FirebaseRemoteConfigController::HasFetchFailed());
     }
 
     // Steps the game clock in small frames until done holds, giving real I/O a moment between

@@ -7,6 +7,7 @@ void InstallRoutes(Routes& routes) {
     InstallProbeRoutes(routes);
     InstallAmplitudeRoutes(routes);
     InstallPlatformRoutes(routes);
+    InstallGateRoutes(routes);
 }
 
 } // namespace sandbox

@@ -13,5 +13,6 @@ void InstallAdminRoutes(Routes& routes);
 void InstallProbeRoutes(Routes& routes);
 void InstallAmplitudeRoutes(Routes& routes);
 void InstallPlatformRoutes(Routes& routes);
+void InstallGateRoutes(Routes& routes);
 
 } // namespace sandbox
