@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/GateWiring.h"
 
 #include <atomic>
 #include <csignal>
@@ -50,6 +51,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     if (!engine::DeviceSettings::ApplyFile(engine::DeviceSettings::DefaultFile(), &deviceError))
         err << "klondike: " << deviceError << " (device.json ignored)\n";
 
+    WireGates();
     kit::AppInit::SetServiceTable(ServiceTable());
     std::string error;
     if (!kit::AppInit::InitializeServices(&error)) {

@@ -1,4 +1,5 @@
 #include "app/GameServices.h"
+#include "app/GateWiring.h"
 
 #include "kit/popups/RateUsPopupController.h"
 
@@ -12,6 +13,7 @@ session::SessionServices GameServices() {
     static KitRateUs rateUs;
     session::SessionServices services;
     services.rateUs = &rateUs;
+    services.humanCheck = &GateHumanCheck();
     return services.WithDefaults();
 }
 

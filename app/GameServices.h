@@ -1,8 +1,8 @@
 #pragma once
 
 // The services the game session talks to, as this program provides them. Services that are not
-// part of the program yet (platform client, ads, studio SDK, fair-play gates) are the session's
-// honest defaults: nothing is sent, no ad is available, every human check passes.
+// part of the program yet (platform client, ads, studio SDK) are the session's honest defaults:
+// nothing is sent, no ad is available. The human check is the automated-tapping detector's.
 
 #include "game/session/SessionPorts.h"
 

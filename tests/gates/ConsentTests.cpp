@@ -1,6 +1,9 @@
 #include "tests/gates/GatesTestSupport.h"
 
+#include "engine/device/UrlLauncher.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Ui.h"
+#include "gates/PrivacyButtons.h"
 #include "sdk/consent/StandIn.h"
 
 using namespace gates;
@@ -222,4 +225,60 @@ TEST_F(ConsentTest, AskingWhileTheRegionIsUnknownStartsADetectionInsteadOfTheSdk
     EXPECT_EQ(sdk.InitializeCalls(), 0);
     EXPECT_FALSE(ConsentRequirements::IsReady());
     EXPECT_FALSE(UserConsentController::IsConsentSet());
+}
+
+TEST_F(ConsentTest, ThePrivacyButtonsFollowTheirRegionAndOpenTheDialog) {
+    auto& sdk = Start();
+    Region(false, false);
+    auto* gdprObject = engine->CreateObject("GdprButton");
+    gdprObject->AddComponent<engine::Button>();
+    auto* gdpr = gdprObject->AddComponent<GDPRButton>();
+    gdpr->panel = engine->CreateObject("GdprPanel");
+    auto* cppaObject = engine->CreateObject("CppaButton");
+    auto* cppaButton = cppaObject->AddComponent<engine::Button>();
+    auto* cppa = cppaObject->AddComponent<CPPAButton>();
+    cppa->panel = engine->CreateObject("CppaPanel");
+    Frames(1, 0.05);
+    EXPECT_FALSE(gdpr->panel->ActiveSelf());
+    EXPECT_FALSE(cppa->panel->ActiveSelf());
+    Region(false, true);
+    Frames(2, 0.1);
+    EXPECT_FALSE(cppa->panel->ActiveSelf()) << "re-evaluated every 0.3 s";
+    Frames(2, 0.1);
+    EXPECT_TRUE(cppa->panel->ActiveSelf());
+    EXPECT_FALSE(gdpr->panel->ActiveSelf());
+
+    UserConsentController::AskConsent();
+    Frames(3, 0.05);
+    cppaButton->onClick.Raise();
+    EXPECT_TRUE(sdk.IsDialogShown());
+}
+
+TEST_F(ConsentTest, ThePrivacyPageIsTheRemoteHttpsPageOrElseTheBuiltInOne) {
+    Start();
+    struct Case {
+        const char* remote;
+        std::string opened;
+    };
+    const std::string builtIn = PrivacyPolicySettings{}.studioPrivacyPolicyUrl; // the company is the studio
+    const Case cases[] = {
+        {"https://tavrix.example/privacy?lang=en", "https://tavrix.example/privacy?lang=en"},
+        {"", builtIn},
+        {"http://tavrix.example/privacy", builtIn},
+        {"javascript:alert(1)", builtIn},
+        {"https://tavrix.example/a b", builtIn},
+        {"https://-e/$(reboot)\n", builtIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote);
+        Remote(nlohmann::json{{"privacy_policy_url", c.remote}}.dump());
+        engine::UrlLauncher::ClearHistory();
+        auto* object = engine->CreateObject("PrivacyLink");
+        auto* button = object->AddComponent<engine::Button>();
+        object->AddComponent<PrivacyPolicyClickable>();
+        button->onClick.Raise();
+        engine::UrlLauncher::WaitForOpeners();
+        EXPECT_EQ(engine::UrlLauncher::History(), std::vector<std::string>{c.opened});
+        engine->Destroy(object);
+    }
 }
