@@ -3,6 +3,7 @@
 #include "engine/device/UrlLauncher.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
 #include "gates/PrivacyButtons.h"
 #include "sdk/consent/StandIn.h"
 
@@ -281,4 +282,54 @@ TEST_F(ConsentTest, ThePrivacyPageIsTheRemoteHttpsPageOrElseTheBuiltInOne) {
         EXPECT_EQ(engine::UrlLauncher::History(), std::vector<std::string>{c.opened});
         engine->Destroy(object);
     }
+}
+
+TEST_F(ConsentTest, TheDialogInTheWindowIsAnsweredByItsButtonsAndKeepsTheChoices) {
+    auto& sdk = Start();
+    Region(true, false);
+    UserConsentController::AskConsent();
+    Frames(6, 0.05);
+    ASSERT_TRUE(sdk.IsDialogShown());
+    auto& input = engine::UiSystem::Of(*engine).GetInput();
+    auto click = [&](const char* name) {
+        engine::GameObject* object = engine->Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        auto corners = engine::RectTransform::Of(object)->GetWorldCorners();
+        const float x = (corners[0].x + corners[2].x) / 2;
+        const float y = static_cast<float>(input.ScreenHeight()) - (corners[0].y + corners[2].y) / 2;
+        input.PushPointerDown(0, x, y);
+        engine->Step(0.05);
+        input.PushPointerUp(0, x, y);
+        engine->Step(0.05);
+    };
+    click("DenyAll");
+    Frames(3, 0.05);
+    EXPECT_FALSE(sdk.IsDialogShown());
+    EXPECT_TRUE(UserConsentController::IsConsentSet());
+    EXPECT_FALSE(UserConsentController::IsConsentAds());
+    ASSERT_TRUE(sdk.StoredChoices().has_value());
+    EXPECT_FALSE(sdk.StoredChoices()->at("Tavrix GmbH"));
+    EXPECT_TRUE(sdk.StoredChoices()->at("Usercentrics Consent Management Platform")) << "essential";
+
+    // The privacy button opens it again; one service switched on and saved.
+    UserConsentController::OnClickPrivacyButton();
+    Frames(1, 0.05); // laid out
+    ASSERT_TRUE(sdk.IsDialogShown());
+    engine::GameObject* dialog = sdk.DialogObject();
+    ASSERT_NE(dialog, nullptr);
+    engine::Toggle* tavrix = nullptr;
+    for (auto* toggle : engine->FindObjectsOfType<engine::Toggle>())
+        if (toggle->GetGameObject().Parent() &&
+            toggle->GetGameObject().Parent()->GetComponentInChildren<engine::Text>()->GetText().rfind("Tavrix GmbH",
+                                                                                                      0) == 0)
+            tavrix = toggle;
+    ASSERT_NE(tavrix, nullptr);
+    EXPECT_FALSE(tavrix->IsOn()) << "the kept choice";
+    tavrix->SetIsOn(true);
+    click("SaveChoices");
+    Frames(3, 0.05);
+    EXPECT_FALSE(sdk.IsDialogShown());
+    EXPECT_TRUE(sdk.StoredChoices()->at("Tavrix GmbH"));
+    EXPECT_TRUE(UserConsentController::IsConsentTavrix());
+    EXPECT_FALSE(UserConsentController::IsConsentAds());
 }

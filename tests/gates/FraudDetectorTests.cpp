@@ -219,3 +219,38 @@ TEST_F(FraudTest, APendingCheckFromAnEarlierRunShowsAtStart) {
     EXPECT_TRUE(detector.IsBlockerEnabled());
     EXPECT_TRUE(detector.Popup()->IsVisible());
 }
+
+TEST_F(FraudTest, InTheWindowAMachinesRhythmBringsUpTheCheckAndAWrongClickBlocks) {
+    auto& detector = Start();
+    Arm(detector);
+    struct Outcome {
+        int answers = 0;
+        bool passed = false;
+    };
+    auto clickOn = [this](engine::Button* button) {
+        auto corners = engine::RectTransform::Of(&button->GetGameObject())->GetWorldCorners();
+        const float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;
+        Tap(x, static_cast<float>(Input().ScreenHeight()) - y); // window coordinates run downwards
+    };
+    Outcome first;
+    detector.DoCheck([&](bool ok) {
+        ++first.answers;
+        first.passed = ok;
+    });
+    Seconds(0.6); // faded in
+    clickOn(detector.Popup()->correctButton);
+    EXPECT_EQ(first.answers, 1);
+    EXPECT_TRUE(first.passed);
+
+    Arm(detector);
+    Outcome second;
+    detector.DoCheck([&](bool ok) {
+        ++second.answers;
+        second.passed = ok;
+    });
+    Seconds(0.6);
+    clickOn(detector.Popup()->wrongButton);
+    EXPECT_EQ(second.answers, 1);
+    EXPECT_FALSE(second.passed);
+    EXPECT_TRUE(FraudDetectorController::IsBlocked());
+}
