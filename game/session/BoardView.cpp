@@ -345,6 +345,7 @@ void BoardView::endDragCard(CardObject& card) {
 }
 
 void BoardView::TapCard(int id) {
+    if (!AcceptsInput()) return;
     const CardNode* node = _graph.FindCardItem(id);
     if (!node || !_manager || !CanPickUp(*node)) return;
     GameSettings::Instance().isSolutionMode = false;
@@ -356,10 +357,19 @@ void BoardView::TapCard(int id) {
 }
 
 void BoardView::DropCard(int id, const std::vector<int>& nearIds) {
+    if (!AcceptsInput()) return;
     const CardNode* node = _graph.FindCardItem(id);
     if (!node || !CanPickUp(*node)) return;
+    // Only the tops of the other foundation and tableau piles take a drop, as for a drag.
+    std::vector<const CardNode*> candidates = DropCandidates(*node);
+    std::vector<int> offered;
+    for (int near : nearIds) {
+        bool isCandidate =
+            std::any_of(candidates.begin(), candidates.end(), [near](const CardNode* top) { return top->Id == near; });
+        if (isCandidate) offered.push_back(near);
+    }
     isNewGame = false;
-    OnDropped(id, node->parentCard ? node->parentCard->Id : game::NULL_CARD, nearIds);
+    OnDropped(id, node->parentCard ? node->parentCard->Id : game::NULL_CARD, offered);
     Relayout(true);
 }
 

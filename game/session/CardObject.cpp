@@ -33,6 +33,15 @@ void CardObject::Init(int id, bool isBase, ICardItemActions* listener, engine::S
 }
 
 void CardObject::SetFace(bool open) {
+    // A face set at once ends any flip on its way.
+    _turn = false;
+    _flipPending = false;
+    _time = 1;
+    SetPictureScale(1);
+    ShowSide(open);
+}
+
+void CardObject::ShowSide(bool open) {
     _showsFace = open;
     if (_isBase || !_picture) return;
     _picture->SetSprite(open ? _face : _back);
@@ -120,7 +129,7 @@ void CardObject::Update() {
         if (_time > 0) {
             SetPictureScale(_time);
         } else {
-            if (_showsFace != _turnOpen) SetFace(_turnOpen);
+            if (_showsFace != _turnOpen) ShowSide(_turnOpen);
             SetPictureScale(-_time);
             if (_time < -1) {
                 _turn = false;

@@ -80,6 +80,7 @@ protected:
 
 private:
     void SetPictureScale(float x);
+    void ShowSide(bool open);
 
     int _id = -1;
     bool _isBase = false;

@@ -78,7 +78,7 @@ bool GameController::ActsOnModel() const {
 }
 
 bool GameController::IsReady() const {
-    return _solitaire && _resume->LoadSuccess() && !_restoring && !_board->IsDealing();
+    return _solitaire && !_setupPending && _resume->LoadSuccess() && !_restoring && !_board->IsDealing();
 }
 
 bool GameController::ParentOpen(int parentId) const {
@@ -92,6 +92,7 @@ void GameController::OnNewGame() {
     _board->UnblinkAll();
     if (_setup) StopRoutine(_setup);
     bool restoring = _resume->Stored().has_value();
+    _setupPending = true;
     _setup = StartRoutine(DealSetup());
     if (!restoring) _services.tracker->GameStart(Difficulty::None);
 }
@@ -102,6 +103,7 @@ engine::Routine GameController::DealSetup() {
         isFirstInitFixed = true;
         co_await engine::NextFrame();
     }
+    _setupPending = false;
     if (_resume->Stored()) {
         StoredGame stored = *_resume->Stored();
         if (Restore(stored)) co_return;

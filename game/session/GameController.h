@@ -149,6 +149,7 @@ private:
     bool _restoring = false;
     bool _resumed = false;
     bool _solutionPlaying = false;
+    bool _setupPending = false;
     engine::RoutineHandle _setup;
     static inline bool isFirstInitFixed = false;
 };
