@@ -44,13 +44,13 @@ TEST_P(Autoplayed, PlaysTheSolutionToTheEndWithItsScoreAndRecords) {
 
     SetScoring(c.scoring);
     const int carried = -52;
-    GameSettings::Instance().CumulativeVegasTotal() = carried;
     GameOptions options;
     options.isOneCardSet = c.oneCard;
     options.dealPair = pair;
     Autoplay::ResetExitCode();
     ResumeStore::Clear();
     GameSettings::Instance().isOneCardSet = c.oneCard;
+    GameSettings::Instance().CumulativeVegasTotal() = carried;
     int type = ManagerLogic::GetSolitaireType();
     int won = StatsSettings::Instance().Get(type, StatsType::gamesWon);
     int played = StatsSettings::Instance().Get(type, StatsType::gamesPlayed);
