@@ -304,11 +304,14 @@ std::vector<const CardNode*> BoardView::DropCandidates(const CardNode& card) con
 }
 
 void BoardView::pressByCard(CardObject& card) {
+    _stockPressed = game::NULL_CARD;
     if (!AcceptsInput() || !_manager) return;
     const CardNode* node = _graph.FindCardItem(card.Id());
     if (!node) return;
     const CardNode* pile = game::Board::PileOf(node);
     if (pile == _graph.GetStockStack()) {
+        // The press draws; its release is not a tap of the card drawn.
+        _stockPressed = card.Id();
         PressStock();
         return;
     }
@@ -325,6 +328,10 @@ void BoardView::pressByCard(CardObject& card) {
 }
 
 void BoardView::clickByCard(CardObject& card) {
+    if (card.Id() == _stockPressed) {
+        _stockPressed = game::NULL_CARD;
+        return;
+    }
     if (!AcceptsInput()) return;
     const CardNode* node = _graph.FindCardItem(card.Id());
     if (!node || !CanPickUp(*node)) return;

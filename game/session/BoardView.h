@@ -149,6 +149,7 @@ private:
     std::vector<std::vector<std::string>> _dealContract;
     bool _dealing = false;
     bool _inputBlocked = false;
+    int _stockPressed = game::NULL_CARD;
     bool _portrait = true;
     float _scale = 1;
     float _ratio = 16.0f / 9.0f;

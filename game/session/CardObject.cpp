@@ -170,9 +170,12 @@ void CardObject::OnPointerUp(engine::PointerEventData&) {
     _listener->clickByCard(*this);
 }
 
-void CardObject::OnBeginDrag(engine::PointerEventData&) {
+void CardObject::OnBeginDrag(engine::PointerEventData& e) {
     _pressedIn = false;
-    if (_listener) _listener->startDragCard(*this);
+    if (!_listener) return;
+    _listener->startDragCard(*this);
+    // The card keeps its offset from the point where it was pressed.
+    _listener->dragCard(e.pressPosition);
 }
 
 void CardObject::OnDrag(engine::PointerEventData& e) {

@@ -42,9 +42,8 @@ std::vector<int> DragDropBoard::FindPilesToDropOn(int id) const {
     if (!card || !object) return {};
     std::vector<std::pair<float, int>> near;
     for (const game::CardNode* candidate : DropCandidates(*card)) {
-        float distance = Vector2::Distance(RestPlace(candidate->Id), object->Place());
-        bool taken = std::any_of(near.begin(), near.end(), [&](const auto& n) { return n.first == distance; });
-        if (!taken) near.emplace_back(distance, candidate->Id);
+        // Two piles at the same distance are both offered (in the game's order), not one dropped.
+        near.emplace_back(Vector2::Distance(RestPlace(candidate->Id), object->Place()), candidate->Id);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> ids;

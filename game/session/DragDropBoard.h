@@ -28,7 +28,7 @@ public:
     float maxRadiusToAttach = 90;
 
     // The ids of the drop candidates of the card (the game's) whose place lies within the radius of
-    // the card's place, nearest first; candidates at equal distance count once.
+    // the card's place, nearest first.
     std::vector<int> FindPilesToDropOn(int id) const;
     // Every object that is not dragged goes to its place: flying when animate, else at once.
     void Relayout(bool animate);

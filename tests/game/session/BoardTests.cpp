@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/ui/UiSystem.h"
 #include "game/session/ScoreSubmitLogic.h"
 #include "game/session/StatsSettings.h"
 #include "game/ui/fx/Sound.h"
@@ -377,6 +378,71 @@ TEST(StageFlow, StatesLinesRestartAndReturnFromTheMenu) {
     EXPECT_EQ(run.started.raised, 4);
     EXPECT_FALSE(GameSettings::Instance().isCriticalChanges);
     EXPECT_EQ(count("SetState: "), 9);
+}
+
+} // namespace
+} // namespace session
+
+namespace session {
+namespace {
+
+using namespace testing;
+
+// The mouse through the engine's event system: a press, moves and a release drag a card onto its
+// destination; a press and release on a card taps it.
+TEST(StagePointer, DragAndTapWithTheMouse) {
+    GameOptions options;
+    options.isOneCardSet = true;
+    options.dealPair = BuiltInDeal(true, 0);
+    StageRun run(options);
+    ASSERT_TRUE(run.Ready());
+    const game::ContractCommand* first = nullptr;
+    for (const auto& step : run.Model().GetSolution())
+        if (step.action != game::ContractCommand::State::TurnCard) {
+            first = &step;
+            break;
+        }
+    ASSERT_TRUE(first && first->action == game::ContractCommand::State::Move);
+    engine::Input& input = engine::UiSystem::Of(run.engine).GetInput();
+    auto screenOf = [&](int id) {
+        engine::RectTransform& rect = run.Board().Object(id)->Rect();
+        engine::Vector2 world = rect.TransformPoint({0, -60}); // a little below the card's top edge
+        return engine::Vector2{world.x, static_cast<float>(input.ScreenHeight()) - world.y};
+    };
+    int top = game::Board::Top(run.Graph().FindCardItem(first->idTo))->Id;
+    engine::Vector2 from = screenOf(first->idFrom);
+    engine::Vector2 to = screenOf(top);
+    to.y += 60 * run.Board().CardScale();
+    input.PushPointerDown(0, from.x, from.y);
+    run.Step();
+    for (int k = 1; k <= 10; ++k) {
+        engine::Vector2 at = from + (to - from) * (k / 10.0f);
+        input.PushPointerMove(0, at.x, at.y);
+        run.Step();
+    }
+    EXPECT_TRUE(run.Board().IsDragging());
+    EXPECT_EQ(run.Board().DraggedId(), first->idFrom);
+    std::vector<int> near = run.Board().FindPilesToDropOn(first->idFrom);
+    ASSERT_FALSE(near.empty());
+    EXPECT_EQ(near[0], top); // the card follows the pointer from where it was pressed
+    input.PushPointerUp(0, to.x, to.y);
+    run.Step();
+    EXPECT_FALSE(run.Board().IsDragging());
+    ASSERT_EQ(run.Controller().Steps().dataCardResumes.size(), 1u);
+    EXPECT_EQ(run.Controller().Steps().dataCardResumes[0].id, first->idFrom);
+    EXPECT_EQ(game::Board::PileOf(run.Graph().FindCardItem(first->idFrom)),
+              game::Board::PileOf(run.Graph().FindCardItem(first->idTo)));
+    ASSERT_TRUE(run.RunUntil([&] { return !run.Board().AnyInFlight(); }));
+
+    // A tap on the stock draws.
+    engine::Vector2 stock = screenOf(run.Graph().PileIds(game::DECK_PIVOT).back());
+    input.PushPointerDown(0, stock.x, stock.y);
+    run.Step();
+    input.PushPointerUp(0, stock.x, stock.y);
+    run.Step();
+    ASSERT_EQ(run.Controller().Steps().dataCardResumes.size(), 2u);
+    EXPECT_TRUE(run.Controller().Steps().dataCardResumes[1].ShiftDeck());
+    EXPECT_TRUE(ModelMatchesBoard(run.Model(), run.Graph()));
 }
 
 } // namespace
