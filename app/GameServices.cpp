@@ -1,6 +1,7 @@
 #include "app/GameServices.h"
 #include "app/GateWiring.h"
 
+#include "gates/FraudDetectorController.h"
 #include "kit/popups/RateUsPopupController.h"
 
 namespace app {
@@ -9,10 +10,23 @@ void KitRateUs::ShowReviewCheck(bool isAddEvent, float delaySeconds) {
     if (auto* rateUs = kit::RateUsPopupController::Instance()) rateUs->ShowReviewCheck(isAddEvent, delaySeconds);
 }
 
+void DetectorHumanCheck::DoCheck(std::function<void()> onPassed) {
+    auto* detector = gates::FraudDetectorController::Instance();
+    if (!detector) {
+        if (onPassed) onPassed();
+        return;
+    }
+    detector->DoCheck([onPassed](bool passed) {
+        if (passed && onPassed) onPassed();
+    });
+}
+
 session::SessionServices GameServices() {
     static KitRateUs rateUs;
+    static DetectorHumanCheck humanCheck;
     session::SessionServices services;
     services.rateUs = &rateUs;
+    services.humanCheck = &humanCheck;
     services.humanCheck = &GateHumanCheck();
     return services.WithDefaults();
 }

@@ -81,6 +81,19 @@ public:
         Add("Hint", [this] { _controller->OnHintsPressed(); });
         Add("Solve", [this] { _controller->OnSolutionPressed(); });
         _auto = Add("Auto", [this] { _controller->OnAuto(); });
+        // Until the settings screen exists: the scoring and draw modes, each change dealing anew.
+        _mode = Add(ModeText(), [this] {
+            GameSettings& s = GameSettings::Instance();
+            bool standard = s.isStandardSet, vegas = !standard && s.isVegasSet;
+            s.isStandardSet = !standard && !vegas;
+            s.isVegasSet = standard;
+            s.isCumulativeVegasSet = vegas;
+            ChangeSettings();
+        });
+        _draw = Add(DrawText(), [this] {
+            GameSettings::Instance().isOneCardSet = !GameSettings::Instance().isOneCardSet;
+            ChangeSettings();
+        });
         _pause = Add("Pause", [this] {
             _paused = !_paused;
             _controller->SetSolutionPaused(_paused);
@@ -150,6 +163,17 @@ public:
     }
 
 private:
+    static std::string ModeText() {
+        const GameSettings& s = GameSettings::Instance();
+        return s.isStandardSet ? "Std" : s.isVegasSet ? "Vegas" : "Cumul";
+    }
+    static std::string DrawText() { return GameSettings::Instance().isOneCardSet ? "Draw 1" : "Draw 3"; }
+    void ChangeSettings() {
+        PlayerPrefAPI::Set();
+        SetLabel(_mode, ModeText());
+        SetLabel(_draw, DrawText());
+        _controller->OnNewGamePressed();
+    }
     GameObject* Add(const std::string& text, std::function<void()> action) {
         Engine& e = GetEngine();
         GameObject* o = Node(e, text.empty() ? "Choice" : text, _bar, {0, 0}, {0, 0}, {0.5f, 0.5f}, {}, {120, 90});
@@ -162,6 +186,7 @@ private:
         return o;
     }
     static void SetLabel(GameObject* button, const std::string& text) {
+        if (!button) return;
         if (GameObject* label = button->FindChild("Label")) label->GetComponent<Text>()->SetText(text);
     }
     void Offer(const std::vector<ResultButtonData>& buttons) {
@@ -199,6 +224,8 @@ private:
     Text* _message = nullptr;
     GameObject* _bar = nullptr;
     GameObject* _auto = nullptr;
+    GameObject* _mode = nullptr;
+    GameObject* _draw = nullptr;
     GameObject* _pause = nullptr;
     GameObject* _speed = nullptr;
     GameObject* _choice1 = nullptr;
