@@ -6,7 +6,7 @@
 #include "studio_sdk/tracker/AnalyticsBackendAmplitude.h"
 #include "studio_sdk/tracker/AnalyticsBackendGA.h"
 #include "studio_sdk/utils/Collections.h"
-#include "tests/studio_sdk/AnalyticsFakes.h"
+#include "tests/studio_sdk/ServiceFakes.h"
 #include "tests/studio_sdk/StudioTestSupport.h"
 
 namespace {

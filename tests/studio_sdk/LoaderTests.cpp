@@ -6,7 +6,7 @@
 
 #include "studio_sdk/tracker/NorrelEventTracker.h"
 #include "tests/kit/RemoteConfigRun.h"
-#include "tests/studio_sdk/AnalyticsFakes.h"
+#include "tests/studio_sdk/ServiceFakes.h"
 #include "tests/studio_sdk/StudioTestSupport.h"
 
 namespace {
@@ -17,48 +17,9 @@ using norrel::NorrelEventTracker;
 using norrel::SkinDesc;
 using norrel::StudioServices;
 using Strings = std::vector<std::string>;
-
-class FakePlatformVariables : public norrel::IPlatformRemoteVariables {
-public:
-    bool IsInitialized() const override { return initialized; }
-    std::vector<std::pair<std::string, norrel::RemoteValue>> Variables() const override { return variables; }
-    bool initialized = false;
-    std::vector<std::pair<std::string, norrel::RemoteValue>> variables;
-};
-
-class FakePlatformClient : public norrel::IPlatformClient {
-public:
-    void ExecuteWhenInited(std::function<void()> action) override {
-        if (initialized)
-            action();
-        else
-            waiting.push_back(std::move(action));
-    }
-    void BecomeInitialized() {
-        initialized = true;
-        for (auto& action : waiting) action();
-        waiting.clear();
-    }
-    std::string UserId() const override { return userId; }
-    std::string Idfa() const override { return idfa; }
-    std::string Idfv() const override { return idfv; }
-    std::optional<norrel::PlatformStatusSummary> Status() const override { return status; }
-    std::string ApiBaseUrl() const override { return "http://127.0.0.1:9/api"; }
-
-    bool initialized = false;
-    std::vector<std::function<void()>> waiting;
-    std::string userId = "player-1", idfa, idfv;
-    std::optional<norrel::PlatformStatusSummary> status;
-};
-
-class FakeAppOpenAds : public norrel::IAppOpenAds {
-public:
-    bool Enabled() const override { return true; }
-    bool IsWaitingColdStart() const override { return waitingColdStart; }
-    bool IsShowing() const override { return showing; }
-    bool waitingColdStart = true;
-    bool showing = false;
-};
+using studiotest::FakeAppOpenAds;
+using studiotest::FakePlatformClient;
+using studiotest::FakePlatformVariables;
 
 class Loader : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 
 #include "engine/device/WallClock.h"
 #include "studio_sdk/tracker/AnalyticsBackendGA.h"
-#include "tests/studio_sdk/AnalyticsFakes.h"
+#include "tests/studio_sdk/ServiceFakes.h"
 #include "tests/studio_sdk/StudioTestSupport.h"
 
 namespace {

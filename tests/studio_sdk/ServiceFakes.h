@@ -1,7 +1,7 @@
 #pragma once
 
-// Recording stand-ins of the analytics SDKs: each call becomes one line of text, so a test compares
-// what a backend sent with a list of expected lines.
+// Recording stand-ins of the analytics SDKs (each call becomes one line of text, so a test compares
+// what a backend sent with a list of expected lines) and fakes of the services around the SDK.
 
 #include <string>
 #include <vector>
@@ -102,6 +102,48 @@ public:
     }
     std::vector<std::function<void(const norrel::AdInfo&)>> displayed;
     std::vector<std::function<void(const norrel::AdInfo&)>> revenue;
+};
+
+class FakePlatformVariables : public norrel::IPlatformRemoteVariables {
+public:
+    bool IsInitialized() const override { return initialized; }
+    std::vector<std::pair<std::string, norrel::RemoteValue>> Variables() const override { return variables; }
+    bool initialized = false;
+    std::vector<std::pair<std::string, norrel::RemoteValue>> variables;
+};
+
+class FakePlatformClient : public norrel::IPlatformClient {
+public:
+    void ExecuteWhenInited(std::function<void()> action) override {
+        if (initialized)
+            action();
+        else
+            waiting.push_back(std::move(action));
+    }
+    void BecomeInitialized() {
+        initialized = true;
+        for (auto& action : waiting) action();
+        waiting.clear();
+    }
+    std::string UserId() const override { return userId; }
+    std::string Idfa() const override { return idfa; }
+    std::string Idfv() const override { return idfv; }
+    std::optional<norrel::PlatformStatusSummary> Status() const override { return status; }
+    std::string ApiBaseUrl() const override { return "http://127.0.0.1:9/api"; }
+
+    bool initialized = false;
+    std::vector<std::function<void()>> waiting;
+    std::string userId = "player-1", idfa, idfv;
+    std::optional<norrel::PlatformStatusSummary> status;
+};
+
+class FakeAppOpenAds : public norrel::IAppOpenAds {
+public:
+    bool Enabled() const override { return true; }
+    bool IsWaitingColdStart() const override { return waitingColdStart; }
+    bool IsShowing() const override { return showing; }
+    bool waitingColdStart = true;
+    bool showing = false;
 };
 
 } // namespace studiotest
