@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/DemoScene.h"
+#include "app/StudioWiring.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Paths.h"
 #include "engine/device/AndroidBridge.h"
@@ -45,6 +46,8 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
             return 2;
         }
     }
+
+    WireStudioSdk(err);
 
     // The phone this desktop stands in for: safe area, model, installed apps ... (data folder).
     std::string deviceError;

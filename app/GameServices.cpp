@@ -1,5 +1,6 @@
 #include "app/GameServices.h"
 #include "app/GateWiring.h"
+#include "app/StudioWiring.h"
 
 #include "gates/FraudDetectorController.h"
 #include "kit/popups/RateUsPopupController.h"
@@ -28,6 +29,7 @@ session::SessionServices GameServices() {
     services.rateUs = &rateUs;
     services.humanCheck = &humanCheck;
     services.humanCheck = &GateHumanCheck();
+    services.gameStarted = StudioGameStarted();
     return services.WithDefaults();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The services the game session talks to, as this program provides them. Services that are not
-// part of the program yet (platform client, ads, studio SDK) are the session's honest defaults:
-// nothing is sent, no ad is available. The human check is the automated-tapping detector's.
+// part of the program yet (platform client, ads) are the session's honest defaults: nothing is
+// sent, no ad is available. The human check is the automated-tapping detector's; the game-started
+// event is the studio SDK's authored asset.
 
 #include "game/session/SessionPorts.h"
 
