@@ -1,6 +1,7 @@
 #include "app/StudioWiring.h"
 
 #include "engine/core/Engine.h"
+#include "gates/UserConsentController.h"
 #include "platform/client/TavrixApi.h"
 #include "platform/client/TavrixRemoteConfig.h"
 #include "platform/client/UserIdController.h"
@@ -25,6 +26,15 @@ norrel::RemoteValue ToStudio(const platform::RemoteValue& value) {
         },
         *value);
 }
+
+class Consent final : public norrel::IConsentService {
+public:
+    bool IsConsentSet() const override { return gates::UserConsentController::IsConsentSet(); }
+    bool IsConsentTavrix() const override { return gates::UserConsentController::IsConsentTavrix(); }
+    void AddConsentChanged(std::function<void()> callback) override {
+        gates::UserConsentController::OnConsentChanged().Add(std::move(callback));
+    }
+};
 
 class PlatformRemoteVariables final : public norrel::IPlatformRemoteVariables {
 public:
@@ -82,9 +92,11 @@ public:
 } // namespace
 
 void WireStudioSdk(std::ostream& err) {
+    static Consent consent;
     static PlatformRemoteVariables remoteVariables;
     static PlatformClient client;
     static PlayerIdentifiers identifiers;
+    norrel::StudioServices::SetConsent(&consent);
     norrel::StudioServices::SetPlatformRemoteVariables(&remoteVariables);
     norrel::StudioServices::SetPlatformClient(&client);
     norrel::StudioServices::SetPlayerIdentifiers(&identifiers);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The studio SDK in this program: its authored assets (framework variables and events, the remote
-// game configuration's bindings, click names) and its view of the platform client's services.
-// Services that are not part of the program yet (consent, ads) stay absent for the SDK.
+// game configuration's bindings, click names) and its view of the consent controller and the
+// platform client's services. Services that are not part of the program yet (ads) stay absent for
+// the SDK.
 
 #include <ostream>
 
