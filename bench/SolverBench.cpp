@@ -53,7 +53,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     const int deals = static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 500));
     const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 10.0);
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
-    const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 4'000'000));
+    const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 1'000'000));
     const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
     for (auto _ : state) {

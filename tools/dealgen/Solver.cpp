@@ -1,7 +1,7 @@
 #include "tools/dealgen/Solver.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 
 namespace dealgen {
@@ -25,6 +25,14 @@ constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kRestartUnitNodes = 5'000;
 constexpr int kRestartNoise = 50;
 constexpr size_t kMaxPath = 1500; // applied moves, automatic ones included
+
+// CPU seconds the calling thread has used. Budgets and reported times count what the search got,
+// not what other programs on a shared machine took.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The i-th term (from 1) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ...
 uint64_t Luby(uint64_t i) {
@@ -199,11 +207,11 @@ struct Solver::Impl {
     uint64_t attemptLimit = 0; // 0: the attempt may use the whole budget
     int noise = 0;             // random spread added to move priorities (restarts only)
     uint64_t noiseState = 0;
-    std::chrono::steady_clock::time_point deadline;
+    double deadline = 0; // in ThreadSeconds()
     bool hasDeadline = false;
     // The budget of the current phase of the search (within the whole one).
     uint64_t phaseNodeLimit = 0;
-    std::chrono::steady_clock::time_point phaseDeadline;
+    double phaseDeadline = 0;
     // Every partial run may move, not only one that frees a card for its foundation: the move
     // set under which an exhausted search proves the deal lost.
     bool allRuns = false;
@@ -653,7 +661,7 @@ struct Solver::Impl {
 
     bool OutOfBudget() {
         if ((phaseNodeLimit != 0 && nodes >= phaseNodeLimit) ||
-            (hasDeadline && (nodes & 1023) == 0 && std::chrono::steady_clock::now() >= phaseDeadline)) {
+            (hasDeadline && (nodes & 1023) == 0 && ThreadSeconds() >= phaseDeadline)) {
             stopAll = true;
             return true;
         }
@@ -702,7 +710,7 @@ struct Solver::Impl {
     // ---- shorter solutions ---------------------------------------------------------------
 
     // A weighted best-first search over positions for a win in fewer steps than bestSteps: open
-    // positions are taken in the order of steps taken plus kShortenWeight times the fewest steps
+    // positions are taken in the order of steps taken plus a weight times the fewest steps
     // any win still needs, so it goes deep like a greedy search while steps already spent keep
     // pulling it back to shorter lines. A position keeps only its parent and the move from there;
     // the search walks the applied moves to the next position from the deepest common ancestor.
@@ -916,28 +924,26 @@ SolveResult Solver::Solve(const Position& position) {
 }
 
 SolveResult Solver::Impl::Solve(const SolverOptions& given) {
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = ThreadSeconds();
     Impl& s = *this;
     s.options = given;
     s.nodes = 0;
     s.hasDeadline = given.timeLimitSeconds > 0;
-    if (s.hasDeadline)
-        s.deadline = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(given.timeLimitSeconds));
+    if (s.hasDeadline) s.deadline = begin + given.timeLimitSeconds;
     SolveResult result;
     // First the fast search, which moves a partial run only when that frees a card for its
     // foundation: it finds most wins within a few thousand nodes, but running out of positions
-    // proves nothing, since a pruned move may be the only road to a win. It gets half of a node
+    // proves nothing, since a pruned move may be the only road to a win. It gets a whole node
     // budget (libraries, which only want wins) or a quarter of a time budget (deciding deals);
-    // the rest goes to the search with every move, whose end is a proof.
+    // what it leaves goes to the search with every move, whose end is a proof.
     s.allRuns = false;
-    s.phaseNodeLimit = given.nodeLimit == 0 ? 0 : std::max<uint64_t>(given.nodeLimit / 2, 1);
+    s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / 4;
     bool exhausted = false;
     bool solved = s.RunPhase(exhausted);
     result.fastSearchExhausted = !solved && exhausted;
     if (!solved && (given.nodeLimit == 0 || s.nodes < given.nodeLimit) &&
-        (!s.hasDeadline || std::chrono::steady_clock::now() < s.deadline)) {
+        (!s.hasDeadline || ThreadSeconds() < s.deadline)) {
         s.allRuns = true;
         s.phaseNodeLimit = given.nodeLimit;
         s.phaseDeadline = s.deadline;
@@ -951,7 +957,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         result.steps = s.Steps();
         result.recycles = CountSteps(result.steps).recycles;
         result.firstSteps = static_cast<int>(result.steps.size());
-        result.firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        result.firstSeconds = ThreadSeconds() - begin;
         if (given.shortenNodes > 0) {
             s.options.maxRecycles = result.recycles;
             s.bestSteps = result.steps;
@@ -970,7 +976,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // Hand back what a long search grew, so that the next deal does not pay for it.
     s.visited.Reset();
     result.nodes = s.nodes;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.seconds = ThreadSeconds() - begin;
     return result;
 }
 

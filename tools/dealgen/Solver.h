@@ -14,7 +14,7 @@ struct SolverOptions {
     int drawCount = 1;           // 1 or 3
     int maxRecycles = -1;        // recycles of the stock allowed; -1 for any number
     uint64_t nodeLimit = 0;      // 0: no limit; a node limit keeps results reproducible
-    double timeLimitSeconds = 0; // 0: no limit
+    double timeLimitSeconds = 0; // 0: no limit; CPU time of the solving thread, as the times below
     // After a win, this many more nodes look for a win in fewer steps (0: none).
     uint64_t shortenNodes = 0;
 };
@@ -46,7 +46,7 @@ struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
     std::vector<Step> steps; // in the game's step convention, when solved
     uint64_t nodes = 0;
-    double seconds = 0;
+    double seconds = 0; // CPU time of the solving thread
     int recycles = 0;
     // The first win found, before any shortening: its length in steps and the time to find it.
     int firstSteps = 0;

@@ -91,9 +91,10 @@ std::vector<PositionCase> Cases() {
     cases.push_back({"WasteCardToTheTableau", 1, 0,
                      MakePosition({5, 7, 5, 13}, {{0, {Card(8, H)}}}, {Card(6, C), Card(6, D), Card(7, C)}, 1),
                      SolveStatus::Solved});
-    // The only empty pile is the last one, and KS on the waste covers the 6D that is needed.
+    // The only empty pile is the last one, and KS on the waste covers the 6D that is needed (QS
+    // comes last from the stock).
     cases.push_back({"KingToTheOnlyEmptyPile", 1, 0,
-                     MakePosition({5, 13, 13, 12},
+                     MakePosition({5, 13, 13, 11},
                                   {{0, {Card(7, D)}},
                                    {0, {Card(8, D)}},
                                    {0, {Card(9, D)}},
