@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/rules/StringsConvert.h"
+#include "game/session/DebugGame.h"
 #include "game/session/GameFlow.h"
 #include "game/session/GameSettings.h"
 #include "game/session/ScoreSubmitLogic.h"
@@ -117,7 +118,23 @@ engine::Routine GameController::DealSetup() {
                  _solitaire->GetStartingCards(), _dealContract);
     if (_resume->LoadSuccess()) PlayerPrefAPI::Set();
     SetDeckImage();
+    RestartDebugGame();
     _services.ads->ShowInterstitialStandard();
+}
+
+void GameController::RestartDebugGame() {
+    if (!_debug || !_solitaire) return;
+    _debug->StopTesting();
+    _debug->StartTesting([this] { return BoardCards(*_board); }, [this] { return _solitaire->GetAllCards(); });
+}
+
+void GameController::OnComplete80() {
+    if (!IsReady()) return;
+    std::vector<CommandPtr> list =
+        _builder->ConvertContractCommandToICommand(_solitaire->GetSolution(), GameSettings::Instance().isOneCardSet);
+    if (list.size() <= 5) return;
+    Speed(Speeds::Move);
+    for (size_t k = 0; k + 5 < list.size(); ++k) _executor.Execute(list[k], true);
 }
 
 void GameController::BuildModel(const game::ParsedDeal& parsed) {
@@ -243,6 +260,7 @@ bool GameController::Restore(const StoredGame& stored) {
     PlayerPrefAPI::Set();
     SetDeckImage();
     SaveProgress();
+    RestartDebugGame();
     return true;
 }
 
@@ -293,6 +311,7 @@ void GameController::OnRestartGame() {
     _hud->SetSolutionLayout(false);
     _board->Restart(_solitaire->GetStartingCardsId(), {});
     SetDeckImage();
+    RestartDebugGame();
 }
 
 void GameController::ResetActivity() {

@@ -25,6 +25,7 @@
 namespace session {
 
 class GameFlowDispatcher;
+class DebugGame;
 
 // Choices of one run that override the stored settings for the next new game.
 struct GameOptions {
@@ -42,6 +43,10 @@ public:
     void Setup(BoardView& board, ContinueModeGame& resume, CommandListUpdater& listPlayer,
                const SessionServices& services, IGameHud* hud, GameOptions options);
     void SetFlow(GameFlowDispatcher* flow) { _flow = flow; }
+    // The consistency harness, when the scene holds one; restarted at every deal and restart.
+    void SetDebugGame(DebugGame* debug) { _debug = debug; }
+    // Plays all but the last five steps of the deal's solution at once, with undo (test scenes).
+    void OnComplete80();
 
     // The game flow's entries.
     void OnNewGame();
@@ -123,6 +128,7 @@ private:
     void AfterCountedAction();
     void SetDeckImage();
     void SaveProgress();
+    void RestartDebugGame();
     bool ActsOnModel() const;
     bool ParentOpen(int parentId) const;
     void ShowMenuResult();
@@ -132,6 +138,7 @@ private:
     ContinueModeGame* _resume = nullptr;
     CommandListUpdater* _listPlayer = nullptr;
     GameFlowDispatcher* _flow = nullptr;
+    DebugGame* _debug = nullptr;
     SessionServices _services;
     IGameHud* _hud = nullptr;
     NoHud _noHud;

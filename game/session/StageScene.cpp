@@ -9,6 +9,7 @@
 #include "game/session/BoardView.h"
 #include "game/session/CommandPlayers.h"
 #include "game/session/ContinueModeGame.h"
+#include "game/session/DebugGame.h"
 #include "game/session/GameFlow.h"
 #include "game/session/GameHud.h"
 #include "game/session/GameSettings.h"
@@ -269,6 +270,7 @@ StageObjects BuildStage(Engine& engine, const StageOptions& options) {
     stage.board->Setup(
         stage.controller, options.services, [resume = stage.resume] { return resume->LoadSuccess(); }, art);
     if (hud) hud->Build(canvas, stage.controller);
+    if (options.debugHarness) stage.controller->SetDebugGame(managerObject->AddComponent<DebugGame>());
     SessionServices services = options.services.WithDefaults();
     stage.flow = engine.CreateObject("TX_GameFlowDispatcher")->AddComponent<GameFlowDispatcher>();
     stage.flow->Setup(*stage.controller, *services.gameStarted);

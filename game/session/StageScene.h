@@ -24,6 +24,11 @@ struct StageOptions {
     AutoplayOptions autoplay;
     bool paintArt = true; // paint the card art (not needed when nothing is drawn)
     bool showControls = true;
+#ifdef NDEBUG
+    bool debugHarness = false; // the board and model consistency check (debug builds)
+#else
+    bool debugHarness = true;
+#endif
     std::function<void(const std::string&)> out; // lines of automated play (default: standard output)
 };
 

@@ -447,3 +447,48 @@ TEST(StagePointer, DragAndTapWithTheMouse) {
 
 } // namespace
 } // namespace session
+
+namespace session {
+namespace {
+
+using namespace testing;
+
+// The consistency harness agrees with the board and the model through play, and one card shown
+// differently on the board gives one pair of records and a matched count of 51.
+TEST(StageDebugHarness, BoardAndModelAgreeThroughPlayAndOneDifferenceIsReported) {
+    std::vector<std::string> lines;
+    engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    GameOptions options;
+    options.isOneCardSet = false;
+    options.dealPair = LibraryDeal(false, 21);
+    StageRun run(options, {}, true);
+    ASSERT_TRUE(run.Ready());
+    PlaySolutionUntil(
+        run, [] { return false; }, 40);
+    run.Step(4 * 60);
+    auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Cards not equal"), 0);
+    EXPECT_EQ(count("Mached Cards"), 0);
+    int faceDown = run.Graph().PileIds(game::COMMUNITY_PIVOTS[6]).front();
+    ASSERT_FALSE(run.Graph().FindCardItem(faceDown)->isOppened);
+    run.Graph().TurnCard(faceDown, true);
+    run.Step(70);
+    EXPECT_EQ(count("Cards not equal"), 1);
+    EXPECT_EQ(count("DEBUG: Mached Cards Test Error: matched count 51"), 1);
+    // From the deal, the solution played at once but for its last five steps.
+    run.Graph().TurnCard(faceDown, false);
+    run.Controller().OnRestartPressed();
+    ASSERT_TRUE(run.Ready());
+    run.Controller().OnComplete80();
+    run.Step(4 * 60);
+    EXPECT_GT(run.Board().CardsInFoundation(), 30);
+    EXPECT_FALSE(run.Model().IsComplete());
+    EXPECT_EQ(count("Cards not equal"), 1);
+    EXPECT_TRUE(ModelMatchesBoard(run.Model(), run.Graph()));
+}
+
+} // namespace
+} // namespace session

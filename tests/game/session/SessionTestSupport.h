@@ -120,7 +120,7 @@ struct StageRun {
     std::vector<std::string> lines;
     StageObjects stage;
 
-    explicit StageRun(GameOptions game = {}, AutoplayOptions autoplay = {}) {
+    explicit StageRun(GameOptions game = {}, AutoplayOptions autoplay = {}, bool debugHarness = false) {
         engine.GetResources().SetRoot(std::string(TX_SOURCE_DIR) + "/assets");
         StageOptions options;
         options.services.scores = &scores;
@@ -134,6 +134,7 @@ struct StageRun {
         options.autoplay = autoplay;
         options.paintArt = false;
         options.showControls = false;
+        options.debugHarness = debugHarness;
         options.out = [this](const std::string& line) { lines.push_back(line); };
         engine.AddScene(kStageScene, [this, options](engine::Engine& e) { stage = BuildStage(e, options); });
         engine.LoadScene(kStageScene);
