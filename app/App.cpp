@@ -7,6 +7,7 @@
 
 #include "app/DemoScene.h"
 #include "app/StudioWiring.h"
+#include "app/PlatformServices.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Paths.h"
 #include "engine/device/AndroidBridge.h"
@@ -61,6 +62,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
         err << "klondike: start-up failed: " << error << "\n";
         return 2;
     }
+    WirePlatform();
 
     std::unique_ptr<AppBackend> backend = backends ? backends(engine, &error) : nullptr;
     if (backends && !backend) {
@@ -99,6 +101,8 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
     run.targetFps = options.fps > 0 ? options.fps : 60;
     if (options.headless) run.fixedDelta = 1.0 / run.targetFps;
     engine.Run(run);
+    // An automated game ends once the platform has answered the scores and events it sent.
+    if (options.autoplay) DrainPlatform(engine, run.fixedDelta);
     engine.Quit();
     engine::AndroidActivity::SetMoveTaskToBackHandler({});
 

@@ -3,6 +3,7 @@
 #include "app/StudioWiring.h"
 
 #include "gates/FraudDetectorController.h"
+#include "app/PlatformServices.h"
 #include "kit/popups/RateUsPopupController.h"
 
 namespace app {
@@ -25,11 +26,17 @@ void DetectorHumanCheck::DoCheck(std::function<void()> onPassed) {
 session::SessionServices GameServices() {
     static KitRateUs rateUs;
     static DetectorHumanCheck humanCheck;
+    static PlatformScoreSender scores;
+    static PlatformEventTracker tracker;
+    static PlatformUser user;
     session::SessionServices services;
     services.rateUs = &rateUs;
     services.humanCheck = &humanCheck;
     services.humanCheck = &GateHumanCheck();
     services.gameStarted = StudioGameStarted();
+    services.scores = &scores;
+    services.tracker = &tracker;
+    services.user = &user;
     return services.WithDefaults();
 }
 

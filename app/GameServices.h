@@ -1,9 +1,9 @@
 #pragma once
 
 // The services the game session talks to, as this program provides them. Services that are not
-// part of the program yet (platform client, ads) are the session's honest defaults: nothing is
-// sent, no ad is available. The human check is the automated-tapping detector's; the game-started
-// event is the studio SDK's authored asset.
+// part of the program yet (ads) are the session's honest defaults: no ad is available. The human
+// check is the automated-tapping detector's; the game-started event is the studio SDK's authored
+// asset; scores, events and the platform user id are the platform client's.
 
 #include "game/session/SessionPorts.h"
 

@@ -17,6 +17,11 @@
 #include "kit/popups/PushController.h"
 #include "kit/popups/RateUsPopupController.h"
 #include "kit/utils/DragTresholdFixer.h"
+#include "platform/client/NetworkStatsSender.h"
+#include "platform/client/TavrixApi.h"
+#include "platform/client/TavrixEventTracker.h"
+#include "platform/client/TavrixRemoteConfig.h"
+#include "platform/client/UserIdController.h"
 
 namespace app {
 
@@ -29,21 +34,21 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         TX_SERVICE(kit::FirebaseRemoteConfigController), // 5
         TX_SERVICE(kit::NativePopupsController),         // 6
         TX_SERVICE(kit::RateUsPopupController),          // 7
-        //  8 NetworkStatsSender
-        //  9 UserIdController
-        TX_SERVICE(gates::QuagoController), // 10
-        // 11 TavrixApi
-        TX_SERVICE(gates::FraudDetectorController), // 12
+        TX_SERVICE(platform::NetworkStatsSender),            //  8
+        TX_SERVICE(platform::UserIdController),              //  9
+        TX_SERVICE(gates::QuagoController),                  // 10
+        TX_SERVICE(platform::TavrixApi),                     // 11
+        TX_SERVICE(gates::FraudDetectorController),          // 12
         // 13 TavrixMeta
-        // 14 TavrixEventTrackerInitializer
-        TX_SERVICE(kit::MainThreadDispatcher),     // 15
-        TX_SERVICE(kit::IosCompabilityController), // 16
-        TX_SERVICE(kit::NoInternetChecker),        // 17
-        TX_SERVICE(kit::PushController),           // 18
-        TX_SERVICE(gates::VpnCheckerController),   // 19
+        TX_SERVICE(platform::TavrixEventTrackerInitializer), // 14
+        TX_SERVICE(kit::MainThreadDispatcher),               // 15
+        TX_SERVICE(kit::IosCompabilityController),           // 16
+        TX_SERVICE(kit::NoInternetChecker),                  // 17
+        TX_SERVICE(kit::PushController),                     // 18
+        TX_SERVICE(gates::VpnCheckerController),             // 19
         // 20 UnifiedIdController
         // 21 LiveRampController
-        // 22 TavrixRemoteConfig
+        TX_SERVICE(platform::TavrixRemoteConfig), // 22
         // 23 InmobiPublisherSignals
         TX_SERVICE(gates::UserConsentController),     // 24
         TX_SERVICE(kit::FirebaseInitializer),         // 25

@@ -81,7 +81,7 @@ bool NetworkStatsSender::ThrottlePassed() const {
 
 void NetworkStatsSender::Tick() {
     if (!_isInited && DependenciesReady()) Init();
-    if (!_isInited || _waiting.empty()) return;
+    if (!_isInited || _waiting.empty() || _requestOut) return;
     if (!ThrottlePassed() || !IsReady()) return;
     ScoreRecord record = _waiting.front();
     _waiting.pop_front();
@@ -97,6 +97,7 @@ void NetworkStatsSender::Send(const ScoreRecord& r) {
     if (!api) return;
     _lastSendTime = Now();
     ++_inFlight;
+    _requestOut = true;
     ScoreEncryption* encryption = _scoreEncryption.get();
     std::weak_ptr<bool> alive = _alive;
     SignatureDelegate encoder = [encryption, alive](const std::string& text) {
@@ -104,6 +105,7 @@ void NetworkStatsSender::Send(const ScoreRecord& r) {
     };
     auto onError = [this, alive](const RequestError&) {
         if (alive.expired()) return;
+        _requestOut = false;
         engine::Log::Error("[ScoreSend]: Data send ERROR!");
         Settle(false);
     };
@@ -112,6 +114,7 @@ void NetworkStatsSender::Send(const ScoreRecord& r) {
             r.score, r.amount, r.isBoss, r.isNewRecord, r.milestone, encoder,
             [this, alive, api](const ScoreResponseAsync& reply) {
                 if (alive.expired()) return;
+                _requestOut = false;
                 api->ExecuteCommand<CommandScoreResult>(
                     reply.commandId,
                     [this, alive](const CommandScoreResult& result) {
@@ -131,7 +134,9 @@ void NetworkStatsSender::Send(const ScoreRecord& r) {
         api->SendGameScore(
             r.score, r.amount, r.isBoss, r.isNewRecord, r.milestone, encoder,
             [this, alive](const ScoreResponce&) {
-                if (!alive.expired()) Settle(true);
+                if (alive.expired()) return;
+                _requestOut = false;
+                Settle(true);
             },
             onError);
     }

@@ -3,7 +3,8 @@
 // The score sender: the game hands it one score record after every counted card move and at the
 // end of a game. A record is dropped while the fair-play gate blocks the player; otherwise it waits,
 // in order, until remote configuration and the identifiers are ready, a player id is valid and the
-// run's signing key is registered, and goes out one per throttle interval as a signed score
+// run's signing key is registered, and goes out one per throttle interval (and only once the one
+// before has been answered, so they arrive in order) as a signed score
 // request, synchronous or (remote switch) asynchronous with command polling for the coin balance.
 // Waiting records are kept in a bounded queue: when it is full the oldest is dropped (logged).
 
@@ -61,7 +62,8 @@ private:
     std::unique_ptr<ScoreEncryption> _scoreEncryption;
     std::deque<ScoreRecord> _waiting;
     std::optional<double> _lastSendTime; // real time of the last send; none: the first passes at once
-    int _inFlight = 0;
+    int _inFlight = 0;                   // requests and commands not yet answered
+    bool _requestOut = false; // a score request awaits its reply: the next one waits, so they arrive in order
     engine::Event<> _success, _failed;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     static inline bool _isInited = false;

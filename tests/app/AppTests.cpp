@@ -15,6 +15,7 @@
 #include "kit/startup/AppInit.h"
 #include "kit/settings/ConfigScriptable.h"
 #include "kit/startup/EngineEventHub.h"
+#include "tools/sandbox/Sandbox.h"
 
 namespace {
 
@@ -180,6 +181,12 @@ struct Offscreen : app::AppBackend {
 // The demonstration scene drawn offscreen and saved: a few probes find its parts where the
 // scene puts them (540 × 960 window pixels for a 1080 × 1920 reference).
 TEST_F(AppRun, DemoSceneScreenshotShowsTheWidgets) {
+    // The connectivity checker probes the sandbox where a development run has it; without an
+    // answer its offline panel would cover the scene. A sandbox already there answers as well.
+    sandbox::SandboxOptions sandboxOptions;
+    sandboxOptions.port = 8080;
+    sandbox::Sandbox probes(sandboxOptions);
+    probes.Start();
     auto file = Folder("demo") / "demo.png";
     auto options = Options(true, -1);
     options.demo = true;

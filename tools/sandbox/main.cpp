@@ -1,5 +1,6 @@
 // tx_sandbox: runs the platform sandbox until it is stopped (SIGINT or SIGTERM).
 //   tx_sandbox [--port N] [--db FILE] [--secrets FILE] [--fail path:kind[:status][:count]]...
+//   tx_sandbox --balances [--db FILE]     prints every player's coin balance and exits
 // The port also comes from TX_SANDBOX_PORT; the database defaults to sandbox.db in the data folder.
 // Once it listens it prints "[Sandbox] listening on http://127.0.0.1:<port>" on a line of its own.
 
@@ -13,6 +14,26 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace {
+
+int PrintBalances(const std::filesystem::path& database) {
+    if (!std::filesystem::exists(database)) {
+        std::cerr << "[Sandbox] no database at " << database.string() << "\n";
+        return 1;
+    }
+    sandbox::Store db(database);
+    auto rows = db.Query("SELECT user_id, balance FROM players ORDER BY user_id");
+    if (!rows) {
+        std::cerr << "[Sandbox] the database holds no players yet\n";
+        return 1;
+    }
+    for (const sandbox::DbRow& row : *rows)
+        std::cout << sandbox::AsText(row[0]) << " " << sandbox::AsInt(row[1]) << "\n";
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"The platform sandbox: a local stand-in of the platform's server on 127.0.0.1"};
     sandbox::SandboxOptions options;
@@ -25,10 +46,13 @@ int main(int argc, char** argv) {
     app.add_option("--fail", faults,
                    "Failure switch path:kind[:status][:count] (kinds: status, hang, malformed, "
                    "empty-user-id)");
+    bool balances = false;
+    app.add_flag("--balances", balances, "Print every player's coin balance (from the database) and exit");
     CLI11_PARSE(app, argc, argv);
 
     options.database = database.empty() ? engine::Paths::DataDir() / "sandbox.db" : std::filesystem::path(database);
     options.secretsFile = secrets;
+    if (balances) return PrintBalances(options.database);
     for (const std::string& text : faults) {
         auto fault = sandbox::Faults::Parse(text);
         if (!fault) {

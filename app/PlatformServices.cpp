@@ -1,0 +1,80 @@
+#include "app/PlatformServices.h"
+
+#include "engine/core/Log.h"
+#include "kit/net/NoInternetChecker.h"
+#include "platform/client/NetworkStatsSender.h"
+#include "platform/client/TavrixApi.h"
+#include "platform/client/TavrixEventTracker.h"
+
+#include <chrono>
+#include <thread>
+
+namespace app {
+namespace {
+
+platform::Difficulty ToPlatform(session::Difficulty d) {
+    return static_cast<platform::Difficulty>(static_cast<int>(d));
+}
+
+int PendingPlatformWork() {
+    int pending = 0;
+    if (auto* sender = platform::NetworkStatsSender::Instance()) pending += sender->Pending();
+    if (auto* api = platform::TavrixApi::Instance()) pending += api->PendingRequests();
+    return pending;
+}
+
+} // namespace
+
+void PlatformScoreSender::SubmitData(std::optional<int> score, std::optional<int> amount,
+                                     std::optional<bool> isNewRecord, std::optional<bool> isBoss,
+                                     std::optional<int> milestone) {
+    if (auto* sender = platform::NetworkStatsSender::Instance())
+        sender->SubmitData(score, amount, isNewRecord, isBoss, milestone);
+}
+
+void PlatformEventTracker::GameStart(session::Difficulty difficulty) {
+    platform::TavrixEventTracker::GameStart(ToPlatform(difficulty));
+}
+
+void PlatformEventTracker::GameComplete(int score, bool isHighScore, session::Difficulty difficulty) {
+    platform::TavrixEventTracker::GameComplete(score, isHighScore, ToPlatform(difficulty));
+}
+
+void PlatformEventTracker::ReportScore(int score, bool sendImmediately) {
+    platform::TavrixEventTracker::ReportScore(score, sendImmediately);
+}
+
+std::string PlatformUser::UserId() const {
+    auto* api = platform::TavrixApi::Instance();
+    return api ? api->UserId() : std::string();
+}
+
+void WirePlatform() {
+    if (auto* sender = platform::NetworkStatsSender::Instance())
+        kit::NoInternetChecker::SetScoreRequestEvents(&sender->StatSendMessageSuccess(),
+                                                      &sender->StatSendMessageFailed());
+}
+
+void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::duration<double>(limitSeconds);
+    auto last = start;
+    while (PendingPlatformWork() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start > limit) {
+            engine::Log::Warning("[Platform] " + std::to_string(PendingPlatformWork()) +
+                                 " scores or events still unanswered at exit");
+            return;
+        }
+        if (fixedDelta > 0) {
+            engine.Step(fixedDelta);
+            std::this_thread::yield();
+        } else {
+            engine.Step(std::chrono::duration<double>(now - last).count());
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+// The platform client as the game session meets it: the score sender, the event tracker and the
+// platform user id behind the session's interfaces;
+// the connectivity checker's score-request events; and the wait at the end of an automated
+// game until the platform has answered what the game sent.
+
+#include "engine/core/Engine.h"
+#include "game/session/SessionPorts.h"
+
+namespace app {
+
+class PlatformScoreSender final : public session::IScoreSender {
+public:
+    void SubmitData(std::optional<int> score, std::optional<int> amount, std::optional<bool> isNewRecord,
+                    std::optional<bool> isBoss, std::optional<int> milestone) override;
+};
+
+class PlatformEventTracker final : public session::IEventTracker {
+public:
+    void GameStart(session::Difficulty difficulty) override;
+    void GameComplete(int score, bool isHighScore, session::Difficulty difficulty) override;
+    void ReportScore(int score, bool sendImmediately) override;
+};
+
+class PlatformUser final : public session::IPlatformUser {
+public:
+    std::string UserId() const override;
+};
+
+// After start-up: the score events for the connectivity checker.
+void WirePlatform();
+// Steps the engine until every score and event sent has been answered or has failed for good, at
+// most `limitSeconds` of real time. Frames advance `fixedDelta` each (a headless run's simulated
+// time), or their real length when it is 0.
+void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds = 10.0);
+
+} // namespace app
