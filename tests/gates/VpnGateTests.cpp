@@ -263,3 +263,48 @@ TEST_F(VpnGateTest, AGatePopupWaitsForAnInterstitialToClose) {
     EXPECT_FALSE(engine::NativeDialogs::Top().has_value()) << "0.5 s after the interstitial";
     ASSERT_TRUE(WaitForDialog());
 }
+
+TEST_F(VpnGateTest, AResumeWithANewlyStartedVpnForgetsThePassedReplyAndAsksAgain) {
+    server.Script("/get/sanityCheck", {{200, R"({"isValidUser": true})"}, {200, R"({"isValidUser": false})"}});
+    Start();
+    ASSERT_TRUE(StepUntil([] { return VpnCheckerController::GetIsTestPassed(); }));
+    ASSERT_LT(engine->RealTime(), 3.0);
+    Vpn(true);
+    auto pauseAndResume = [this] {
+        engine->SetPaused(true);
+        engine->Step(0.05);
+        engine->SetPaused(false);
+        engine->Step(0.05);
+    };
+    pauseAndResume();
+    EXPECT_TRUE(VpnCheckerController::GetIsTestPassed()) << "a resume in the first 3 s does nothing";
+    Seconds(3);
+    EXPECT_TRUE(VpnCheckerController::GetIsTestPassed());
+    pauseAndResume();
+    EXPECT_FALSE(VpnCheckerController::GetIsTestPassed()) << "the reply is forgotten";
+    EXPECT_EQ(server.SeenAt("/get/sanityCheck").size(), 1u) << "asked again only after 0.2 s";
+    ASSERT_TRUE(WaitForDialog());
+    EXPECT_EQ(engine::NativeDialogs::Top()->title, "Warning");
+    EXPECT_EQ(server.SeenAt("/get/sanityCheck").size(), 2u);
+    EXPECT_EQ(server.SeenAt("/get/sanityCheck").back().vd, "true");
+}
+
+TEST_F(VpnGateTest, AReplyWhileAVpnIsUpIsReportedWithoutTheAppSetId) {
+    Vpn(true);
+    Reply(200, R"({"isValidUser": true, "isUsingVpn": true, "fraudScore": "HIGH"})");
+    identifiers.gaid = "";
+    Start();
+    ASSERT_TRUE(StepUntil([] { return VpnCheckerController::GetIsTestPassed(); }));
+    Frames(2, 0.05);
+    auto events = AnalyticsEvents("vpn_found");
+    ASSERT_EQ(events.size(), 1u);
+    const auto& p = events[0]["parameters"];
+    EXPECT_EQ(p["vd"], "true");
+    EXPECT_EQ(p["isValidUser"], "true");
+    EXPECT_EQ(p["isUsingVpn"], "true");
+    EXPECT_EQ(p["fraudScore"], "high");
+    EXPECT_EQ(p["vpn_interface_name"], "tun0");
+    EXPECT_EQ(p["user_id"], "player-7");
+    EXPECT_TRUE(p.contains("gaid")) << "kept, empty, in the event";
+    EXPECT_FALSE(p.contains("idfv"));
+}
