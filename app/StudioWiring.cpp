@@ -6,6 +6,7 @@
 #include "platform/client/TavrixRemoteConfig.h"
 #include "platform/client/UserIdController.h"
 #include "studio_sdk/assets/StudioAssets.h"
+#include "studio_sdk/cheats/CheatPanelOverlay.h"
 #include "studio_sdk/services/StudioServices.h"
 
 namespace app {
@@ -104,8 +105,12 @@ void WireStudioSdk(std::ostream& err) {
     std::string error;
     engine::Engine* engine = engine::Engine::Current();
     norrel::StudioAssets::Shared().Clear();
-    if (engine && !norrel::StudioAssets::Shared().LoadFromResources(engine->GetResources(), &error))
-        err << "klondike: studio assets: " << error << "\n";
+    if (!engine) return;
+    norrel::StudioAssets& assets = norrel::StudioAssets::Shared();
+    if (!assets.LoadFromResources(engine->GetResources(), &error)) err << "klondike: studio assets: " << error << "\n";
+    // The cheat panel over every scene, for testers.
+    norrel::CheatPanelOverlay::Build(*engine, assets.FindEvent("openCheatPanel"),
+                                     assets.FindVariable<bool>("isCheatsAllowed"));
 }
 
 session::IGameEvent* StudioGameStarted() {

@@ -11,8 +11,8 @@
 
 namespace app {
 
-// Loads the studio assets and registers the platform services with the SDK. A missing or malformed
-// asset is reported on `err` and leaves the SDK without it; the run goes on.
+// Loads the studio assets, registers the services with the SDK and puts up the cheat panel overlay.
+// A missing or malformed asset is reported on `err` and leaves the SDK without it; the run goes on.
 void WireStudioSdk(std::ostream& err);
 // The game-started event asset for the game session (raised after every new game and restart).
 session::IGameEvent* StudioGameStarted();

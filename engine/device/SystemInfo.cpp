@@ -13,7 +13,6 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    std::string appVersion = "1.0.0";
     std::string graphics = "none";
     std::string deviceId;
     std::string clipboard;
@@ -25,16 +24,6 @@ State& S() {
 }
 
 } // namespace
-
-std::string SystemInfo::AppVersion() {
-    std::lock_guard lock(S().mutex);
-    return S().appVersion;
-}
-
-void SystemInfo::SetAppVersion(std::string version) {
-    std::lock_guard lock(S().mutex);
-    S().appVersion = std::move(version);
-}
 
 std::string SystemInfo::OperatingSystem() {
     utsname name{};

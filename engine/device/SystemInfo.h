@@ -1,7 +1,7 @@
 #pragma once
 
-// What the phone tells about the app and the device beyond its identifiers, and the system
-// clipboard. On the desktop the app version and the graphics device name are settings of the
+// What the phone tells about the device beyond its identifiers (the app's own name and version are
+// in AppInfo.h), and the clipboard. On the desktop the graphics device name is a setting of the
 // program; the operating system is the kernel's name and release; the device's unique identifier
 // is derived from the machine id, never the machine id itself. Safe from any thread.
 
@@ -11,8 +11,6 @@ namespace engine {
 
 class SystemInfo {
 public:
-    static std::string AppVersion(); // "1.0.0" unless set
-    static void SetAppVersion(std::string version);
     static std::string OperatingSystem();
     static std::string DeviceUniqueIdentifier();
     static std::string GraphicsDeviceName(); // "none" unless set

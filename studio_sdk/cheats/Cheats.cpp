@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/crypto/Crypto.h"
+#include "engine/device/AppInfo.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/device/DeviceScreen.h"
 #include "kit/popups/PushController.h"
@@ -125,7 +126,7 @@ void CheatPanel::ValidateDebugInfo() {
         if (shared) shareable += part;
     };
     line("=== DEBUG INFO ===\n");
-    line("App version: " + engine::SystemInfo::AppVersion() + "\n");
+    line("App version: " + engine::AppInfo::Version() + "\n");
     line("Device:" + engine::DeviceScreen::DeviceModel() + "\n");
     line("OS: " + engine::SystemInfo::OperatingSystem() + "\n");
     line("Device ID: " + engine::SystemInfo::DeviceUniqueIdentifier() + "\n");

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "studio_sdk/services/StudioServices.h"
-#include "engine/device/SystemInfo.h"
+#include "engine/device/AppInfo.h"
 
 namespace norrel {
 
@@ -49,7 +49,7 @@ void AnalyticsBackendGA::Init() {
     }
     engine::Log::Info("[AnalyticsBackendGA] Init GameAnalytics");
     inited = true;
-    Ga().SetBuildAllPlatforms(engine::SystemInfo::AppVersion());
+    Ga().SetBuildAllPlatforms(engine::AppInfo::Version());
     Ga().Initialize();
     Ga().SubscribeMaxImpressions();
     ApplyAdvertisingIdRule();

@@ -1,7 +1,9 @@
+#include "studio_sdk/cheats/CheatPanelOverlay.h"
 #include "studio_sdk/cheats/Cheats.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/device/AppInfo.h"
 #include "engine/device/SystemInfo.h"
 #include "tests/kit/RemoteConfigRun.h"
 #include "tests/studio_sdk/ServiceFakes.h"
@@ -131,7 +133,7 @@ TEST_F(Cheats, DebugTextSkipsMissingServicesSectionBySection) {
     norrel::CheatPanel panel;
     panel.ValidateDebugInfo();
     const std::string& text = panel.DebugInfo();
-    EXPECT_EQ(text.find("=== DEBUG INFO ===\nApp version: " + engine::SystemInfo::AppVersion() + "\nDevice:"), 0u);
+    EXPECT_EQ(text.find("=== DEBUG INFO ===\nApp version: " + engine::AppInfo::Version() + "\nDevice:"), 0u);
     EXPECT_NE(text.find("====== Ads ======\n====== TavrixApi ======\n"), std::string::npos);
     const std::string last = "====== TavrixApi ======\n";
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
@@ -222,6 +224,52 @@ TEST(PerformanceMonitor, ReportsFramesPerSecondAndMemoryOnceASecond) {
     monitor->SetEnabled(false);
     for (int i = 0; i < 128; ++i) engine.Step(1.0 / 64);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+engine::GameObject* Child(engine::GameObject* parent, const char* name) {
+    return parent->FindChild(name);
+}
+
+TEST(CheatPanelOverlay, TenTapsOpenThePanelForATesterOnly) {
+    studiotest::FreshStore();
+    engine::Engine engine;
+    engine::GameEvent open("openCheatPanel");
+    engine::BoolVariable allowed("isCheatsAllowed", false);
+    studiotest::FakePlatformClient client;
+    client.userId = "tester-1";
+    StudioServices::SetPlatformClient(&client);
+
+    engine::GameObject* overlay = norrel::CheatPanelOverlay::Build(engine, &open, &allowed);
+    ASSERT_NE(overlay, nullptr);
+    engine::GameObject* panel = Child(overlay, "CheatPanel");
+    auto* tap = Child(overlay, "CheatTap")->GetComponent<engine::Button>();
+    auto tenTaps = [&] {
+        for (int i = 0; i < 10; ++i) {
+            engine.Step(0.25);
+            tap->onClick.Raise();
+        }
+    };
+    tenTaps();
+    EXPECT_FALSE(panel->ActiveSelf()); // not a tester
+
+    PlayerPrefs::SetString("debug_enabled_user_ids_cached", norrel::DebugIdHash("tester-1"));
+    client.BecomeInitialized(); // the gate asks again once the platform client is ready
+    EXPECT_TRUE(allowed.Value());
+    tenTaps();
+    ASSERT_TRUE(panel->ActiveSelf());
+    auto* info = Child(panel, "DebugInfo")->GetComponent<engine::Text>();
+    EXPECT_NE(info->GetText().find("UserID: tester-1\n"), std::string::npos);
+    EXPECT_EQ(Child(panel, "RemoteConfig")->GetComponent<engine::Text>()->GetText().find("=== TavrixRemoteConfig ==="),
+              0u);
+    Child(panel, "Copy")->GetComponent<engine::Button>()->onClick.Raise();
+    EXPECT_NE(engine::Clipboard::GetText().find("UserID: tester-1"), std::string::npos);
+    Child(panel, "Close")->GetComponent<engine::Button>()->onClick.Raise();
+    EXPECT_FALSE(panel->ActiveSelf());
+    StudioServices::Clear();
 }
 
 } // namespace
