@@ -254,3 +254,38 @@ TEST_F(FraudTest, InTheWindowAMachinesRhythmBringsUpTheCheckAndAWrongClickBlocks
     EXPECT_FALSE(second.passed);
     EXPECT_TRUE(FraudDetectorController::IsBlocked());
 }
+
+TEST_F(FraudTest, TheCorrectButtonIsPlacedAwayFromPressesAndGivesUpAfterFiftyTries) {
+    auto& detector = Start();
+    FraudCheckerPopup* popup = detector.Popup();
+    ASSERT_NE(popup, nullptr);
+    auto* placer = popup->GetGameObject().GetComponentInChildren<FraudCheckerButtonPlacer>(true);
+    ASSERT_NE(placer, nullptr);
+    const auto nospawn = placer->nospawn;
+    auto place = [&] {
+        placer->GetGameObject().SetActive(false);
+        placer->GetGameObject().SetActive(true);
+    };
+    popup->panel->GetGameObject().SetActive(true);
+    engine->Step(0.05);
+    for (int i = 0; i < 20; ++i) {
+        place();
+        EXPECT_LE(placer->cnt, FraudCheckerButtonPlacer::MaxTries);
+        const auto button = placer->transformButton->Position();
+        for (auto* rect : nospawn) {
+            EXPECT_GE(std::fabs(rect->Position().x - button.x), 0.05f * 1080);
+            EXPECT_GE(std::fabs(rect->Position().y - button.y), 0.05f * 1920);
+        }
+    }
+    // Rects every 50 px across the screen leave no place: the 51st position is kept untested.
+    std::vector<engine::RectTransform*> everywhere;
+    for (int x = 0; x <= 1080; x += 50) {
+        auto* object = engine->CreateObject("NoSpawn");
+        auto& rect = engine::RectTransform::Ensure(*object);
+        rect.SetPosition({static_cast<float>(x), 960});
+        everywhere.push_back(&rect);
+    }
+    placer->nospawn = everywhere;
+    place();
+    EXPECT_EQ(placer->cnt, FraudCheckerButtonPlacer::MaxTries + 1);
+}

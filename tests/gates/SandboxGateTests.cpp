@@ -21,6 +21,9 @@ protected:
     void Switch(const std::string& name, bool value) {
         sandbox->Db().Exec("UPDATE gate_switches SET value = ? WHERE name = ?", {std::int64_t{value ? 1 : 0}, name});
     }
+    bool Switch(const std::string& name) {
+        return sandbox->Db().QueryInt("SELECT value FROM gate_switches WHERE name = ?", {name}).value_or(0) != 0;
+    }
     void Fail(const std::string& path, const std::string& kind, int status = 500) {
         sandbox->GetFaults().Add({path, kind, status, 0});
     }
@@ -115,4 +118,39 @@ TEST_F(SandboxGateTest, AMalformedSanityReplyShowsTheConnectionPopup) {
     ASSERT_TRUE(StepUntil([] { return engine::NativeDialogs::Top().has_value(); }));
     EXPECT_EQ(engine::NativeDialogs::Top()->message, "Please check your internet connection and try again");
     EXPECT_FALSE(VpnCheckerController::GetPanelState());
+}
+
+TEST_F(SandboxGateTest, AVpnMakesThePlayerInvalidWhileTheSandboxBlocksVpns) {
+    ASSERT_TRUE(sandbox.Started());
+    engine::NetworkInterfaces::SetOverride(
+        std::vector<engine::NetworkInterfaceInfo>{{"tun0", true, {{engine::AddressFamily::IPv4, "10.8.0.2"}}}});
+    Remote(R"({"tx_api_base_url": ")" + sandbox.BaseUrl() + "\"}");
+    StartGate();
+    ASSERT_TRUE(StepUntil([] { return engine::NativeDialogs::Top().has_value(); }));
+    EXPECT_EQ(engine::NativeDialogs::Top()->title, "Warning");
+    EXPECT_TRUE(VpnCheckerController::GetPanelState());
+}
+
+TEST_F(SandboxGateTest, TheSwitchesAreReadAndSetThroughTheAdminRoute) {
+    ASSERT_TRUE(sandbox.Started());
+    httplib::Client client("127.0.0.1", sandbox->Port());
+    const auto& c = sandbox->GetCredentials();
+    client.set_basic_auth(c.user, c.password);
+    auto set = client.Post("/_admin/gates", R"({"gdpr": true, "validUser": false})", "application/json");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status, 200);
+    auto read = client.Get("/_admin/gates");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(nlohmann::json::parse(read->body),
+              (nlohmann::json{{"gdpr", true}, {"us", false}, {"validUser", false}, {"blockVpn", true}}));
+    for (const char* bad : {R"({"admin": true})", R"({"gdpr": 1})", "[]"}) {
+        auto refused = client.Post("/_admin/gates", bad, "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << bad;
+    }
+    httplib::Client anonymous("127.0.0.1", sandbox->Port());
+    auto unauthorised = anonymous.Post("/_admin/gates", R"({"gdpr": false})", "application/json");
+    ASSERT_TRUE(unauthorised);
+    EXPECT_EQ(unauthorised->status, 401);
+    EXPECT_TRUE(Switch("gdpr")) << "unchanged";
 }
