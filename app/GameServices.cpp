@@ -2,7 +2,6 @@
 #include "app/GateWiring.h"
 #include "app/StudioWiring.h"
 
-#include "gates/FraudDetectorController.h"
 #include "app/PlatformServices.h"
 #include "kit/popups/RateUsPopupController.h"
 
@@ -12,26 +11,13 @@ void KitRateUs::ShowReviewCheck(bool isAddEvent, float delaySeconds) {
     if (auto* rateUs = kit::RateUsPopupController::Instance()) rateUs->ShowReviewCheck(isAddEvent, delaySeconds);
 }
 
-void DetectorHumanCheck::DoCheck(std::function<void()> onPassed) {
-    auto* detector = gates::FraudDetectorController::Instance();
-    if (!detector) {
-        if (onPassed) onPassed();
-        return;
-    }
-    detector->DoCheck([onPassed](bool passed) {
-        if (passed && onPassed) onPassed();
-    });
-}
-
 session::SessionServices GameServices() {
     static KitRateUs rateUs;
-    static DetectorHumanCheck humanCheck;
     static PlatformScoreSender scores;
     static PlatformEventTracker tracker;
     static PlatformUser user;
     session::SessionServices services;
     services.rateUs = &rateUs;
-    services.humanCheck = &humanCheck;
     services.humanCheck = &GateHumanCheck();
     services.gameStarted = StudioGameStarted();
     services.scores = &scores;

@@ -15,12 +15,6 @@ public:
     void ShowReviewCheck(bool isAddEvent, float delaySeconds) override;
 };
 
-// The automated-tapping detector's human check (passes at once when the detector is absent).
-class DetectorHumanCheck final : public session::IHumanCheck {
-public:
-    void DoCheck(std::function<void()> onPassed) override;
-};
-
 session::SessionServices GameServices();
 
 } // namespace app
