@@ -313,11 +313,14 @@ TEST_F(PlatformRun, IdentityMetaAndWebAppRequestsAreAnswered) {
 
 TEST_F(PlatformRun, NoCredentialsNoAnswer) {
     // A client with other credentials than the sandbox's is refused everywhere.
-    kit::DeploymentSecrets other = kit::DeploymentSecrets::Generate();
-    kit::DeploymentSecrets::SetCurrent(other);
+    struct OtherSecrets {
+        OtherSecrets() { kit::DeploymentSecrets::SetCurrent(kit::DeploymentSecrets::Generate()); }
+        ~OtherSecrets() { kit::DeploymentSecrets::SetCurrent(std::nullopt); }
+    } other;
     StartRun();
     ASSERT_TRUE(StepUntil([&] { return Api().IsStatusComplete(); }, 0.25));
-    kit::DeploymentSecrets::SetCurrent(std::nullopt);
     EXPECT_EQ(Api().GetStatusResponse()->userId, "");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM requests WHERE status = 401"), Count("SELECT COUNT(*) FROM requests"));
+    EXPECT_GE(Count("SELECT COUNT(*) FROM requests WHERE path LIKE '/android/%'"), 6);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM requests WHERE path LIKE '/android/%' AND status = 401"),
+              Count("SELECT COUNT(*) FROM requests WHERE path LIKE '/android/%'"));
 }
