@@ -289,3 +289,15 @@ TEST_F(FraudTest, TheCorrectButtonIsPlacedAwayFromPressesAndGivesUpAfterFiftyTri
     place();
     EXPECT_EQ(placer->cnt, FraudCheckerButtonPlacer::MaxTries + 1);
 }
+
+TEST_F(FraudTest, ABlockFromAnEarlierRunHidesTheBannerOnceTheAdsAreReady) {
+    kit::PlayerPrefsManagerCached::SetBool("isClBlock", true);
+    kit::PlayerPrefsManager::SetDateTime("ClBlockDT", kit::DateTime::UtcNow()); // the cooldown has just begun
+    ads.initialized = false;
+    Start();
+    Seconds(2);
+    EXPECT_TRUE(ads.banner.empty()) << "waits for the ads facade";
+    ads.initialized = true;
+    Seconds(1);
+    EXPECT_EQ(ads.banner, std::vector<std::string>{"hide"});
+}
