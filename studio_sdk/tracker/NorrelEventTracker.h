@@ -70,6 +70,7 @@ protected:
 
 private:
     friend class SingletonWithUpdate<NorrelEventTracker>;
+    friend class detail::LazyInstance<NorrelEventTracker>;
     NorrelEventTracker() = default;
 
     template <typename F>

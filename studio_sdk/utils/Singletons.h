@@ -24,41 +24,58 @@
 
 namespace norrel {
 
+namespace detail {
+
+// One lazily made object per type: made under a lock on the first Get, read without one after.
+template <typename T>
+class LazyInstance {
+public:
+    // `initialize` runs on the new object inside the lock, once it is visible to Get.
+    template <typename Initialize>
+    T& Get(Initialize&& initialize) {
+        if (T* made = _instance.load(std::memory_order_acquire)) return *made;
+        std::lock_guard lock(_lock);
+        if (!_instance.load(std::memory_order_relaxed)) {
+            _owned.reset(new T());
+            _instance.store(_owned.get(), std::memory_order_release);
+            initialize(*_owned);
+        }
+        return *_instance.load(std::memory_order_relaxed);
+    }
+    T* Peek() const { return _instance.load(std::memory_order_acquire); }
+    void Reset(bool locked) {
+        std::unique_lock lock(_lock, std::defer_lock);
+        if (locked) lock.lock();
+        _instance.store(nullptr, std::memory_order_release);
+        _owned.reset();
+    }
+
+private:
+    std::atomic<T*> _instance{nullptr};
+    std::mutex _lock;
+    std::unique_ptr<T> _owned;
+};
+
+} // namespace detail
+
 template <typename T>
 class Singleton {
 public:
     virtual ~Singleton() = default;
 
     static T& Instance() {
-        if (T* made = _instance.load(std::memory_order_acquire)) return *made;
-        std::lock_guard lock(_lock);
-        if (!_instance.load(std::memory_order_relaxed)) {
-            Owned().reset(new T());
-            _instance.store(Owned().get(), std::memory_order_release);
-            static_cast<Singleton<T>&>(*Owned()).OnInitialize();
-        }
-        return *_instance.load(std::memory_order_relaxed);
+        return _lazy.Get([](T& made) { static_cast<Singleton<T>&>(made).OnInitialize(); });
     }
-    static bool HasInstance() { return _instance.load(std::memory_order_acquire) != nullptr; }
-
+    static bool HasInstance() { return _lazy.Peek() != nullptr; }
     // Forgets the instance under the lock; the old object is not told.
-    static void ResetInstance() {
-        std::lock_guard lock(_lock);
-        _instance.store(nullptr, std::memory_order_release);
-        Owned().reset();
-    }
+    static void ResetInstance() { _lazy.Reset(true); }
 
 protected:
     Singleton() = default;
     virtual void OnInitialize() {}
 
 private:
-    static std::unique_ptr<T>& Owned() {
-        static std::unique_ptr<T> owned;
-        return owned;
-    }
-    static inline std::atomic<T*> _instance{nullptr};
-    static inline std::mutex _lock;
+    static inline detail::LazyInstance<T> _lazy;
 };
 
 // The hidden component that feeds the per-frame singletons. It lives on its own object
@@ -90,21 +107,13 @@ public:
     virtual ~SingletonWithUpdate() = default;
 
     static T& Instance() {
-        if (T* made = _instance.load(std::memory_order_acquire)) return *made;
-        std::lock_guard lock(_lock);
-        if (!_instance.load(std::memory_order_relaxed)) {
-            Owned().reset(new T());
-            _instance.store(Owned().get(), std::memory_order_release);
-            static_cast<SingletonWithUpdate<T>&>(*Owned()).Hook();
-        }
-        return *_instance.load(std::memory_order_relaxed);
+        return _lazy.Get([](T& made) { static_cast<SingletonWithUpdate<T>&>(made).Hook(); });
     }
-    static bool HasInstance() { return _instance.load(std::memory_order_acquire) != nullptr; }
+    static bool HasInstance() { return _lazy.Peek() != nullptr; }
 
     // Unhooks the instance from the runner (when both exist) and forgets it; no lock.
     static void ResetInstance() {
-        T* made = _instance.load(std::memory_order_acquire);
-        if (made) {
+        if (T* made = _lazy.Peek()) {
             auto& base = static_cast<SingletonWithUpdate<T>&>(*made);
             if (SingletonUpdateRunner* runner = base._runner.Get()) {
                 runner->OnUpdate.Remove(base._updateId);
@@ -112,8 +121,7 @@ public:
                 runner->OnLateUpdate.Remove(base._lateId);
             }
         }
-        _instance.store(nullptr, std::memory_order_release);
-        Owned().reset();
+        _lazy.Reset(false);
     }
 
 protected:
@@ -134,12 +142,7 @@ private:
         OnInitialize();
     }
 
-    static std::unique_ptr<T>& Owned() {
-        static std::unique_ptr<T> owned;
-        return owned;
-    }
-    static inline std::atomic<T*> _instance{nullptr};
-    static inline std::mutex _lock;
+    static inline detail::LazyInstance<T> _lazy;
     engine::ObjectRef<SingletonUpdateRunner> _runner;
     engine::CallbackId _updateId;
     engine::CallbackId _lateId;
