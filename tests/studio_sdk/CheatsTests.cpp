@@ -236,9 +236,10 @@ engine::GameObject* Child(engine::GameObject* parent, const char* name) {
 
 TEST(CheatPanelOverlay, TenTapsOpenThePanelForATesterOnly) {
     studiotest::FreshStore();
-    engine::Engine engine;
+    // The assets outlive the overlay's scene, as the app's do.
     engine::GameEvent open("openCheatPanel");
     engine::BoolVariable allowed("isCheatsAllowed", false);
+    engine::Engine engine;
     studiotest::FakePlatformClient client;
     client.userId = "tester-1";
     StudioServices::SetPlatformClient(&client);
