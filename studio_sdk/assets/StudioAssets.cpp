@@ -91,6 +91,11 @@ bool StudioAssets::LoadFromResources(const engine::Resources& resources, std::st
     auto config = resources.LoadText("Studio/RemoteGameConfig", &why);
     if (!config) return Fail(error, why);
     if (!LoadRemoteGameConfig(config->text, error)) return false;
+    if (auto loader = resources.LoadText("Studio/NorrelApp")) {
+        auto settings = NorrelAppSettings::FromJson(loader->text);
+        if (!settings) return Fail(error, "NorrelApp: not a JSON object");
+        _loaderSettings = std::move(*settings);
+    }
     if (auto clicks = resources.LoadText("Studio/UiClicks")) return LoadClickNames(clicks->text, error);
     return true;
 }
@@ -185,6 +190,7 @@ void StudioAssets::Clear() {
     _gameConfig.reset();
     _assets.clear();
     _clickNames.clear();
+    _loaderSettings = {};
 }
 
 } // namespace norrel

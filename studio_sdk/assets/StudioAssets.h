@@ -4,6 +4,7 @@
 //   "Studio/SharedAssets"     the framework's variable and event assets, with their values
 //   "Studio/RemoteGameConfig" the remote game configuration's binding lists (remote key to variable)
 //   "Studio/UiClicks"         the click names reported for the game's controls
+//   "Studio/NorrelApp"        the studio loader's skins, scenes and wait bounds
 // The registry owns the assets; scenes and code find them by name. Main thread only.
 
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/shared_assets/SharedAssets.h"
+#include "studio_sdk/app/NorrelApp.h"
 #include "studio_sdk/remote/RemoteGameConfig.h"
 
 namespace norrel {
@@ -28,7 +30,7 @@ public:
     // The assets the app reads at start-up (empty until LoadFromResources).
     static StudioAssets& Shared();
 
-    // Reads the three resources; a missing click list is no error. False, with a message naming
+    // Reads the resources; a missing click list or loader setting is no error. False, with a message naming
     // the resource and the fault, when an asset list or the binding list is missing or malformed;
     // what loaded before the fault stays.
     bool LoadFromResources(const engine::Resources& resources, std::string* error = nullptr);
@@ -55,6 +57,8 @@ public:
     }
     // The remote game configuration, or nullptr when none is authored.
     RemoteGameConfig* GameConfig() const { return _gameConfig.get(); }
+    // The studio loader's settings (its defaults when none are authored).
+    const NorrelAppSettings& LoaderSettings() const { return _loaderSettings; }
     // The click name of a control; the control's own name when none is authored.
     std::string ClickName(std::string_view control) const;
 
@@ -64,6 +68,7 @@ private:
     std::map<std::string, std::unique_ptr<engine::GameEvent>, std::less<>> _assets;
     std::unique_ptr<RemoteGameConfig> _gameConfig;
     std::map<std::string, std::string, std::less<>> _clickNames;
+    NorrelAppSettings _loaderSettings;
 };
 
 } // namespace norrel

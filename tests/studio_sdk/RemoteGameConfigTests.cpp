@@ -181,6 +181,10 @@ TEST_F(RemoteGameConfigTest, AuthoredBindingsFindTheirVariables) {
     ASSERT_NE(unlock, nullptr);
     ASSERT_NE(assets.GameConfig(), nullptr);
     EXPECT_NE(assets.FindEvent("gameStarted"), nullptr);
+    EXPECT_EQ(assets.ClickName("UndoButton"), "undo");
+    ASSERT_FALSE(assets.LoaderSettings().skins.empty());
+    EXPECT_EQ(assets.LoaderSettings().skins[0].id, "default");
+    EXPECT_EQ(assets.LoaderSettings().maxTavrixRemoteConfigWaitTime, 10.0f);
     const int authored = unlock->Value();
     RemoteGameConfig::Init(assets.GameConfig(), {});
     EXPECT_EQ(unlock->Value(), 6);
@@ -196,6 +200,10 @@ TEST_F(RemoteGameConfigTest, MalformedBindingListIsRefusedWithItsReason) {
     EXPECT_EQ(assets.GameConfig(), nullptr);
     EXPECT_FALSE(assets.LoadAssets(R"({"variables": [{"name": "w", "type": "int", "value": "x"}]})", &error));
     EXPECT_FALSE(assets.LoadAssets("[", &error));
+    EXPECT_FALSE(assets.LoadAssets(R"({"events": [{"name": "e", "type": "colour"}]})", &error));
+    ASSERT_TRUE(assets.LoadAssets(R"({"events": [{"name": "e", "type": "bool"}]})", &error));
+    EXPECT_NE(assets.FindTypedEvent<bool>("e"), nullptr);
+    EXPECT_EQ(assets.FindTypedEvent<int>("e"), nullptr);
 }
 
 } // namespace
