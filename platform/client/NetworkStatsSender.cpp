@@ -47,7 +47,9 @@ void NetworkStatsSender::Init() {
 
 void NetworkStatsSender::WaitExec(std::function<void()> action) {
     if (_isInited) return action();
-    kit::FirebaseRemoteConfigController::ExecuteWhenInited(std::move(action));
+    if (!_queueDependencies)
+        _queueDependencies = std::make_unique<kit::ConditionWaitActionQueue>(&DependenciesReady, 0.0f);
+    _queueDependencies->InvokeOnReady(std::move(action));
 }
 
 void NetworkStatsSender::SubmitData(std::optional<int> score, std::optional<int> amount,

@@ -10,6 +10,7 @@
 
 #include "engine/core/Event.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
+#include "kit/startup/ConditionWaitActionQueue.h"
 #include "kit/startup/SingletonMonoless.h"
 #include "platform/client/ScoreEncryption.h"
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<kit::FirebaseRemoteCachedValue<bool>> _isSendScoreAsync;
     std::unique_ptr<kit::FirebaseRemoteCachedValue<float>> _throttleTime;
     std::unique_ptr<ScoreEncryption> _scoreEncryption;
+    std::unique_ptr<kit::ConditionWaitActionQueue> _queueDependencies;
     std::deque<ScoreRecord> _waiting;
     std::optional<double> _lastSendTime; // real time of the last send; none: the first passes at once
     int _inFlight = 0;                   // requests and commands not yet answered

@@ -203,7 +203,11 @@ void TavrixApi::CheckStatus() {
         "android/status/v2", {}, json ? json.Value() : std::string("{}"), kStartupAttempts,
         [this](const std::string& body, std::string* error) {
             tavrix::gameapi::status::GameStatusResponse probe;
-            if (!platform::FromJson(body, probe, error)) return false;
+            // The parser's own message may quote the reply, which holds the player's ids.
+            if (!platform::FromJson(body, probe)) {
+                if (error) *error = "the status reply is not a valid status message";
+                return false;
+            }
             OnCheckStatusSuccess(body);
             return true;
         },
