@@ -5,6 +5,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "app/AdsWiring.h"
 #include "app/DemoScene.h"
 #include "app/StudioWiring.h"
 #include "app/PlatformServices.h"
@@ -56,6 +57,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
         err << "klondike: " << deviceError << " (device.json ignored)\n";
 
     WireGates();
+    InstallAdSdks(options.headless, err);
     kit::AppInit::SetServiceTable(ServiceTable());
     std::string error;
     if (!kit::AppInit::InitializeServices(&error)) {
@@ -80,6 +82,8 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
 
     // Native alert dialogs are drawn in the window by the game itself.
     engine::NativeDialogPresenter nativeDialogs(engine);
+    // So are the test ads of the mediation SDK's stand-in.
+    AdsPresenter adsPresenter(engine);
     // Sending the app to the background (the back key on the root screen) ends the desktop run.
     engine::AndroidActivity::SetMoveTaskToBackHandler([&engine] { engine.Quit(); });
 

@@ -1,4 +1,5 @@
 #include "app/GameServices.h"
+#include "app/AdsWiring.h"
 #include "app/GateWiring.h"
 #include "app/StudioWiring.h"
 
@@ -16,8 +17,10 @@ session::SessionServices GameServices() {
     static PlatformScoreSender scores;
     static PlatformEventTracker tracker;
     static PlatformUser user;
+    static FacadeAds ads;
     session::SessionServices services;
     services.rateUs = &rateUs;
+    services.ads = &ads;
     services.humanCheck = &GateHumanCheck();
     services.gameStarted = StudioGameStarted();
     services.scores = &scores;

@@ -2,6 +2,9 @@
 // ServicesInitializer moved first). To add a service, put its line in its place below and include
 // its header; the numbers are the positions of the full set of 27.
 
+#include "ads/AdNetworksManager.h"
+#include "ads/EarlyInters.h"
+#include "ads/ServicesInitializer.h"
 #include "app/App.h"
 #include "gates/FraudDetectorController.h"
 #include "gates/QuagoController.h"
@@ -27,8 +30,8 @@ namespace app {
 
 std::vector<kit::ServiceEntry> ServiceTable() {
     return {
-        //  1 ServicesInitializer
-        //  2 AdNetworksManager
+        TX_SERVICE(ads::ServicesInitializer), //  1
+        TX_SERVICE(ads::AdNetworksManager),   //  2
         //  3 AppOpenAdsController
         TX_SERVICE(kit::DragTresholdFixer),              // 4
         TX_SERVICE(kit::FirebaseRemoteConfigController), // 5
@@ -53,7 +56,7 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         TX_SERVICE(gates::UserConsentController),     // 24
         TX_SERVICE(kit::FirebaseInitializer),         // 25
         TX_SERVICE(kit::FirebaseMessagingController), // 26
-        // 27 EarlyInters
+        TX_SERVICE(ads::EarlyInters),                 // 27
     };
 }
 

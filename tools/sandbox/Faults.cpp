@@ -36,7 +36,7 @@ bool Matches(const Fault& f, const std::string& path) {
 } // namespace
 
 bool Faults::IsKnownKind(const std::string& kind) {
-    return IsGenericKind(kind) || kind == "empty-user-id";
+    return IsGenericKind(kind) || kind == "empty-user-id" || kind == "ads-empty" || kind == "ads-partial";
 }
 
 std::optional<Fault> Faults::Parse(const std::string& text) {

@@ -7,6 +7,7 @@
 //   hang           hold the reply until the switch is cleared or the sandbox stops
 //   malformed      answer 200 with a body that is not JSON
 //   empty-user-id  a route's own: the status reply carries an empty user id
+//   ads-empty, ads-partial  the ad routes' own: an empty reply, a reply with some fields only
 // Switches are set with the admin endpoint or the --fail flag ("path:kind[:status][:count]").
 
 #include <condition_variable>

@@ -8,6 +8,7 @@ void InstallRoutes(Routes& routes) {
     InstallAmplitudeRoutes(routes);
     InstallPlatformRoutes(routes);
     InstallGateRoutes(routes);
+    InstallAdRoutes(routes);
 }
 
 } // namespace sandbox

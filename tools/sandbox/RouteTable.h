@@ -14,5 +14,6 @@ void InstallProbeRoutes(Routes& routes);
 void InstallAmplitudeRoutes(Routes& routes);
 void InstallPlatformRoutes(Routes& routes);
 void InstallGateRoutes(Routes& routes);
+void InstallAdRoutes(Routes& routes);
 
 } // namespace sandbox

@@ -1,0 +1,46 @@
+#include "app/AdsWiring.h"
+
+#include <ostream>
+
+#include "ads/AdNetworksManager.h"
+#include "ads/EarlyInters.h"
+#include "engine/core/Paths.h"
+#include "sdk/mediation/Placeholder.h"
+#include "sdk/mediation/StandIn.h"
+
+namespace app {
+
+void InstallAdSdks(bool headless, std::ostream& err) {
+    std::string error;
+    sdk::mediation::StandInSettings settings =
+        sdk::mediation::LoadStandInSettings(engine::Paths::DataDir() / "mediation.json", &error);
+    if (!error.empty()) err << "klondike: " << error << " (mediation.json ignored)\n";
+    if (headless) settings.closeWhenCountdownEnds = true;
+    sdk::mediation::MediationSdk::Install(std::make_unique<sdk::mediation::StandIn>(std::move(settings)));
+}
+
+AdsPresenter::AdsPresenter(engine::Engine& engine) {
+    if (auto* standIn = dynamic_cast<sdk::mediation::StandIn*>(&sdk::mediation::MediationSdk::Get()))
+        _presenter = std::make_unique<sdk::mediation::WindowPresenter>(engine, *standIn);
+}
+
+AdsPresenter::~AdsPresenter() = default;
+
+void FacadeAds::ShowInterstitialStandard() {
+    ads::AdNetworksManager::ShowInterstitialStandard();
+}
+void FacadeAds::ShowInterstitialMidgame() {
+    ads::AdNetworksManager::ShowInterstitialMidgame();
+}
+
+bool FacadeAds::IsEarlyInterShowedAlready() const {
+    // Without the service there is no early interstitial to wait for.
+    const ads::EarlyInters* early = ads::EarlyInters::Instance();
+    return !early || early->isInterShowedAlready;
+}
+
+void FacadeAds::ShowEarlyInter() {
+    if (ads::EarlyInters* early = ads::EarlyInters::Instance()) early->ShowInter();
+}
+
+} // namespace app
