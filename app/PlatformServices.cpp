@@ -49,6 +49,11 @@ std::string PlatformUser::UserId() const {
     return api ? api->UserId() : std::string();
 }
 
+bool IsPlatformReady() {
+    auto* api = platform::TavrixApi::Instance();
+    return api && api->IsInited() && api->IsStatusComplete();
+}
+
 void WirePlatform() {
     if (auto* sender = platform::NetworkStatsSender::Instance())
         kit::NoInternetChecker::SetScoreRequestEvents(&sender->StatSendMessageSuccess(),

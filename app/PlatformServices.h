@@ -28,6 +28,9 @@ public:
     std::string UserId() const override;
 };
 
+// The platform client is initialised, its event tracker installed and its status asked.
+bool IsPlatformReady();
+
 // After start-up: the score events for the connectivity checker.
 void WirePlatform();
 // Steps the engine until every score and event sent has been answered or has failed for good, at

@@ -3,8 +3,11 @@
 
 #include "app/App.h"
 #include "app/GameServices.h"
+#include "app/PlatformServices.h"
 #include "game/session/GameProgress.h"
 #include "game/session/StageScene.h"
+
+#include <chrono>
 
 namespace app {
 
@@ -13,10 +16,26 @@ namespace {
 // The first scene: the profile start-up (settings, player name, calendar date, launch count),
 // then the game scene.
 class SplashLoader : public engine::Component {
+public:
+    // An automated game starts once the platform client has its status (at most 10 s of real
+    // time), so the platform hears of the whole game: a headless run's frames outrun the network.
+    bool waitForPlatform = false;
+
 protected:
     void Start() override {
         session::GameProgress::InitAll();
         session::RateUsCounters::CountLaunch();
+        if (waitForPlatform)
+            StartRoutine(WaitThenLoad());
+        else
+            GetEngine().LoadScene(session::kStageScene);
+    }
+
+private:
+    engine::Routine WaitThenLoad() {
+        const auto start = std::chrono::steady_clock::now();
+        while (!IsPlatformReady() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            co_await engine::NextFrame();
         GetEngine().LoadScene(session::kStageScene);
     }
 };
@@ -24,7 +43,10 @@ protected:
 } // namespace
 
 void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
-    engine.AddScene("Splash", [](engine::Engine& e) { e.CreateObject("SplashScreen")->AddComponent<SplashLoader>(); });
+    const bool autoplay = options.autoplay || options.autoplaySteps >= 0;
+    engine.AddScene("Splash", [autoplay](engine::Engine& e) {
+        e.CreateObject("SplashScreen")->AddComponent<SplashLoader>()->waitForPlatform = autoplay;
+    });
     engine.AddScene(session::kStageScene, [options](engine::Engine& e) {
         session::StageOptions stage;
         stage.services = GameServices();
