@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/GameServices.h"
 #include "app/PlatformServices.h"
+#include "game/screens/GameHud.h"
 #include "game/session/GameProgress.h"
 #include "game/session/StageScene.h"
 
@@ -56,6 +57,14 @@ void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
         stage.autoplay.steps = options.autoplaySteps;
         // Headless without a screenshot draws nothing: the card art is not painted.
         stage.paintArt = !options.headless || !options.screenshot.empty();
+        stage.makeHud = [services = stage.services](engine::GameObject* canvas, session::GameController* controller) {
+            auto* hud = canvas->AddComponent<screens::GameHud>();
+            screens::HudServices hudServices;
+            hudServices.humanCheck = services.humanCheck;
+            hudServices.ads = services.ads;
+            hud->Build(canvas, controller, hudServices);
+            return static_cast<session::IGameHud*>(hud);
+        };
         session::BuildStage(e, stage);
     });
 }

@@ -264,12 +264,16 @@ StageObjects BuildStage(Engine& engine, const StageOptions& options) {
     stage.resume = managerObject->AddComponent<ContinueModeGame>();
     auto* listPlayer = managerObject->AddComponent<CommandListUpdater>();
     stage.controller = managerObject->AddComponent<GameController>();
-    MinimalHud* hud = nullptr;
-    if (options.showControls) hud = canvas->AddComponent<MinimalHud>();
+    MinimalHud* minimal = nullptr;
+    IGameHud* hud = nullptr;
+    if (options.showControls && options.makeHud)
+        hud = options.makeHud(canvas, stage.controller);
+    else if (options.showControls)
+        hud = minimal = canvas->AddComponent<MinimalHud>();
     stage.controller->Setup(*stage.board, *stage.resume, *listPlayer, options.services, hud, options.game);
     stage.board->Setup(
         stage.controller, options.services, [resume = stage.resume] { return resume->LoadSuccess(); }, art);
-    if (hud) hud->Build(canvas, stage.controller);
+    if (minimal) minimal->Build(canvas, stage.controller);
     if (options.debugHarness) stage.controller->SetDebugGame(managerObject->AddComponent<DebugGame>());
     SessionServices services = options.services.WithDefaults();
     stage.flow = engine.CreateObject("TX_GameFlowDispatcher")->AddComponent<GameFlowDispatcher>();

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "game/session/Autoplay.h"
 #include "game/session/GameController.h"
+#include "game/session/GameHud.h"
 #include "game/session/SessionPorts.h"
 
 namespace session {
@@ -30,6 +31,9 @@ struct StageOptions {
     bool debugHarness = true;
 #endif
     std::function<void(const std::string&)> out; // lines of automated play (default: standard output)
+    // The HUD over the board, made under the canvas (none: the minimal status line and action bar).
+    // It may keep the controller, which is set up right after.
+    std::function<IGameHud*(engine::GameObject* canvas, GameController* controller)> makeHud;
 };
 
 struct StageObjects {

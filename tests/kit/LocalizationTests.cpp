@@ -247,6 +247,22 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
         "txt_calendar_october",
         "txt_calendar_november",
         "txt_calendar_december",
+        "txt_best",
+        "txt_you_won",
+        "txt_game_over",
+        "txt_no_hints",
+        "txt_settings",
+        "txt_play",
+        "txt_solution",
+        "txt_hint",
+        "txt_undo",
+        "txt_exit",
+        "txt_auto_complete",
+        "txt_draw_one",
+        "txt_draw_three",
+        "txt_scoring_standard",
+        "txt_scoring_vegas",
+        "txt_scoring_cumulative",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

@@ -1,0 +1,79 @@
+#include "game/screens/Widgets.h"
+
+#include "kit/localization/LanguageController.h"
+#include "kit/localization/LocalizationController.h"
+
+namespace screens {
+
+using namespace engine;
+
+std::string Tr(const std::string& key) {
+    if (key.rfind("txt_", 0) != 0) return key;
+    if (!kit::LocalizationController::IsExist(key, kit::LanguageController::languageSelected())) return key;
+    std::string text = kit::LocalizationController::GetLocalizedString(key);
+    return text.empty() ? key : text;
+}
+
+GameObject* Node(Engine& engine, const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
+                 Vector2 pivot, Vector2 position, Vector2 size) {
+    GameObject* o = engine.CreateObject(name, parent);
+    RectTransform& rt = RectTransform::Ensure(*o);
+    rt.SetAnchors(anchorMin, anchorMax);
+    rt.SetPivot(pivot);
+    rt.SetAnchoredPosition(position);
+    rt.SetSizeDelta(size);
+    return o;
+}
+
+GameObject* FillNode(Engine& engine, const std::string& name, GameObject* parent, float inset) {
+    return Node(engine, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
+}
+
+Text* Label(GameObject* o, const std::string& text, int size, Color color) {
+    auto* label = o->AddComponent<Text>();
+    label->SetText(text);
+    label->SetFont("DejaVuSans-Bold");
+    label->SetFontSize(size);
+    label->SetColor(color);
+    label->SetAlignment(TextAnchor::MiddleCenter);
+    label->raycastTarget = false;
+    return label;
+}
+
+Color ButtonColor(int index) {
+    switch (index) {
+    case 1:
+        return Color(0.18f, 0.62f, 0.25f);
+    case 2:
+        return Color(0.85f, 0.33f, 0.18f);
+    default:
+        return Color(0.2f, 0.45f, 0.85f);
+    }
+}
+
+GameObject* MakeButton(Engine& engine, const std::string& name, GameObject* parent, const std::string& key, int color,
+                       std::function<void()> onClick) {
+    GameObject* o = Node(engine, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {260, 100});
+    auto* image = o->AddComponent<Image>();
+    image->SetColor(ButtonColor(color));
+    auto* button = o->AddComponent<Button>();
+    button->SetTargetGraphic(image);
+    if (onClick) button->onClick.Add([onClick = std::move(onClick)] { onClick(); });
+    Label(FillNode(engine, "Label", o, 6), Tr(key), 34);
+    return o;
+}
+
+void SetButtonLabel(GameObject* button, const std::string& text) {
+    if (!button) return;
+    if (GameObject* label = button->FindChild("Label"))
+        if (auto* t = label->GetComponent<Text>()) t->SetText(text);
+}
+
+std::string ButtonLabel(const GameObject* button) {
+    if (!button) return {};
+    if (const GameObject* label = button->FindChild("Label"))
+        if (const auto* t = label->GetComponent<Text>()) return t->GetText();
+    return {};
+}
+
+} // namespace screens
