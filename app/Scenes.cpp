@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/GameServices.h"
+#include "ads/AdNetworksManager.h"
 #include "app/PlatformServices.h"
 #include "game/screens/GameHud.h"
 #include "game/session/GameProgress.h"
@@ -13,6 +14,14 @@
 namespace app {
 
 namespace {
+
+// The HUD's rewarded videos come from the ads facade.
+class FacadeRewardedVideo final : public screens::IRewardedVideo {
+public:
+    void ShowRewardedVideo(std::function<void(bool)> done) override {
+        ads::AdNetworksManager::ShowRewardedVideo(std::move(done));
+    }
+};
 
 // The first scene: the profile start-up (settings, player name, calendar date, launch count),
 // then the game scene.
@@ -62,6 +71,8 @@ void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
             screens::HudServices hudServices;
             hudServices.humanCheck = services.humanCheck;
             hudServices.ads = services.ads;
+            static FacadeRewardedVideo rewarded;
+            hudServices.rewarded = &rewarded;
             hud->Build(canvas, controller, hudServices);
             return static_cast<session::IGameHud*>(hud);
         };

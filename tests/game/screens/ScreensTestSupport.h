@@ -4,10 +4,12 @@
 // answers the test sets, and clicks on named nodes.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/screens/GameHud.h"
 #include "game/session/StageScene.h"
@@ -56,6 +58,7 @@ struct HudRun {
     static constexpr int kWidth = 1080, kHeight = 1920;
 
     engine::Engine engine;
+    std::unique_ptr<engine::SdlRenderer> renderer;
     ScriptedCheck check;
     ScriptedVideo video;
     CountingAds ads;
@@ -63,14 +66,19 @@ struct HudRun {
     GameHud* hud = nullptr;
     int hintsMax = 5, undoMax = 5;
 
-    explicit HudRun(int width = kWidth, int height = kHeight) : _width(width), _height(height) {
+    // draw: drawn offscreen at that size, with the card art painted.
+    explicit HudRun(int width = kWidth, int height = kHeight, bool draw = false) : _width(width), _height(height) {
         engine.GetResources().SetRoot(std::string(TX_SOURCE_DIR) + "/assets");
         engine::UiSystem::Of(engine).GetInput().PushResize(width, height);
+        if (draw) {
+            renderer = engine::SdlRenderer::Create({"screens", width, height, true, false});
+            if (renderer) renderer->Attach(engine);
+        }
         session::StageOptions options;
         options.services.ads = &ads;
         options.services.humanCheck = &check;
         options.game.seed = 7;
-        options.paintArt = false;
+        options.paintArt = draw;
         options.debugHarness = false;
         options.out = [](const std::string&) {};
         options.makeHud = [this](engine::GameObject* canvas, session::GameController* controller) {
@@ -129,6 +137,10 @@ struct HudRun {
         Step();
         engine::UiSystem::Of(engine).GetInput().PushKeyUp(engine::KeyCode::Escape);
         Step();
+    }
+
+    ~HudRun() {
+        if (renderer) renderer->Detach();
     }
 
 private:

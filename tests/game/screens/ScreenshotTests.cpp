@@ -1,0 +1,106 @@
+// The board with the HUD drawn offscreen in portrait and in landscape, and the settings window,
+// saved as PNG files and checked by probes at the places the layout gives.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/raster/Surface.h"
+#include "game/rules/Card.h"
+#include "game/session/BoardView.h"
+#include "game/session/CardObject.h"
+#include "game/session/GameSettings.h"
+#include "tests/game/screens/ScreensTestSupport.h"
+
+namespace screens {
+namespace {
+
+using testing::HudRun;
+
+std::filesystem::path Shots() {
+    const char* base = std::getenv("TX_DATA_DIR");
+    std::filesystem::path dir = std::filesystem::path(base ? base : ".") / "screens";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A point inside a node, at fractions of its width and height from its lower-left corner, in
+// image pixels (y down).
+struct Probe {
+    int x, y;
+};
+Probe Inside(engine::RectTransform& rect, float fx, float fy, int height) {
+    auto c = rect.GetWorldCorners();
+    float x = c[0].x + (c[2].x - c[0].x) * fx, y = c[0].y + (c[2].y - c[0].y) * fy;
+    return {static_cast<int>(x), height - 1 - static_cast<int>(y)};
+}
+
+// Every label of the node's buttons fits its box.
+void ExpectLabelsFit(engine::GameObject* root) {
+    if (!root || !root->ActiveInHierarchy()) return;
+    if (auto* text = root->GetComponent<engine::Text>()) {
+        EXPECT_LE(text->Layout().blockWidth, engine::RectTransform::Ensure(*root).GetRect().width + 1)
+            << root->Name() << " \"" << text->GetText() << "\" runs out of its box";
+    }
+    for (engine::GameObject* child : root->Children()) ExpectLabelsFit(child);
+}
+
+class Screenshot : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { session::GameSettings::Instance() = session::GameSettings{}; }
+};
+
+TEST_P(Screenshot, BoardAndHudWhereTheLayoutPutsThem) {
+    bool portrait = GetParam();
+    int w = portrait ? 540 : 960, h = portrait ? 960 : 540;
+    HudRun run(w, h, true);
+    if (!run.renderer) GTEST_SKIP() << "no offscreen drawing here";
+    ASSERT_TRUE(run.Ready());
+    run.Step(30);
+    auto file = Shots() / (portrait ? "board-portrait.png" : "board-landscape.png");
+    ASSERT_TRUE(run.renderer->SaveScreenshot(file));
+    auto shot = engine::LoadPng(file);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->Width(), w);
+    auto at = [&](Probe p) { return engine::ReadPixel(*shot, p.x, p.y); };
+
+    auto play = at(Inside(engine::RectTransform::Ensure(*run.Node("ButtonNew")), 0.1f, 0.15f, h));
+    EXPECT_GT(play.g, play.r + 40) << "the green play button";
+    auto options = at(Inside(engine::RectTransform::Ensure(*run.Node("ButtonOptions")), 0.1f, 0.15f, h));
+    EXPECT_GT(options.b, options.r + 60) << "the blue options button";
+
+    // The stock shows a card back, the first column's top card its white face.
+    auto& stock = run.stage.board->Object(game::DECK_PIVOT)->Rect();
+    auto back = at(Inside(stock, 0.5f, 0.5f, h));
+    EXPECT_GT(back.b, back.r) << "the card back on the stock";
+    auto status = at(Inside(engine::RectTransform::Ensure(*run.Node("StatusBar")), 0.5f, 0.05f, h));
+    EXPECT_LT(status.r + status.g + status.b, 3 * 200) << "the dark status bar";
+    ExpectLabelsFit(run.Node("HUD"));
+}
+
+TEST_P(Screenshot, SettingsWindow) {
+    bool portrait = GetParam();
+    int w = portrait ? 540 : 960, h = portrait ? 960 : 540;
+    HudRun run(w, h, true);
+    if (!run.renderer) GTEST_SKIP() << "no offscreen drawing here";
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Click("ButtonOptions"));
+    run.Step(40);
+    auto file = Shots() / (portrait ? "settings-portrait.png" : "settings-landscape.png");
+    ASSERT_TRUE(run.renderer->SaveScreenshot(file));
+    auto shot = engine::LoadPng(file);
+    ASSERT_TRUE(shot);
+    auto at = [&](Probe p) { return engine::ReadPixel(*shot, p.x, p.y); };
+    auto close = at(Inside(engine::RectTransform::Ensure(*run.Node("ButtonClose")), 0.05f, 0.1f, h));
+    EXPECT_GT(close.r, close.g + 60) << "the red close button";
+    auto draw = at(Inside(engine::RectTransform::Ensure(*run.Node("DrawMode")), 0.03f, 0.1f, h));
+    EXPECT_GT(draw.b, draw.r + 60) << "the blue draw-mode button";
+    ExpectLabelsFit(run.Node("SettingsWindow"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, Screenshot, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Portrait" : "Landscape"; });
+
+} // namespace
+} // namespace screens
