@@ -120,6 +120,7 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     _windows = windows->AddComponent<PopUpManager>();
     _windows->Build(canvas, _services.humanCheck);
     BuildSettingsWindow();
+    _stats.Build(e, *_windows);
 
     SetSolutionLayout(false);
     ResetStatusBars();
@@ -248,7 +249,11 @@ void GameHud::ShowMenu() {
                  _controller->OnRestartPressed();
              });
          }},
-        {"MenuStats", "txt_statistics", {}},
+        {"MenuStats", "txt_statistics",
+         [this] {
+             HideMenu();
+             _stats.Open();
+         }},
     };
     for (size_t k = 0; k < entries.size(); ++k) {
         bool live = static_cast<bool>(entries[k].action);

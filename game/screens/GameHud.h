@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "game/screens/ActionGate.h"
 #include "game/screens/PopUpManager.h"
+#include "game/screens/StatsScreen.h"
 #include "game/session/GameController.h"
 #include "game/session/GameHud.h"
 #include "game/session/SessionPorts.h"
@@ -57,6 +58,7 @@ public:
 
     PopUpManager& Windows() { return *_windows; }
     ActionGate& Gate() { return *_gate; }
+    StatsScreen& Stats() { return _stats; }
     bool IsMenuOpen() const { return _playClicked; }
     engine::GameObject* Layout() const { return _layout; }
 
@@ -88,6 +90,7 @@ private:
     NoRewardedVideo _noVideo;
     std::unique_ptr<ActionGate> _gate;
     PopUpManager* _windows = nullptr;
+    StatsScreen _stats;
 
     engine::GameObject* _layout = nullptr;
     engine::GameObject* _status = nullptr;

@@ -67,6 +67,8 @@ GameObject* PopUpManager::MakeWindow(const std::string& name, Vector2 size, Colo
 void PopUpManager::Show(GameObject* window, Direction direction, std::function<void()> callback, bool closableByBack) {
     if (!window || _animator->IsPresentWindowInPopUp(window)) return;
     window->SetParent(_holder);
+    // Over every window already open.
+    window->SetAsLastSibling();
     window->SetActive(true);
     _animator->Show(window, direction, std::move(callback), closableByBack);
 }

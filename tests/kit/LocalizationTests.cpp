@@ -263,6 +263,21 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
         "txt_scoring_standard",
         "txt_scoring_vegas",
         "txt_scoring_cumulative",
+        "txt_stats_played",
+        "txt_stats_won",
+        "txt_stats_win_rate",
+        "txt_stats_top_score",
+        "txt_stats_time",
+        "txt_stats_streak",
+        "txt_stats_losing",
+        "txt_stats_max_streak",
+        "txt_stats_standard_one",
+        "txt_stats_standard_three",
+        "txt_stats_vegas_one",
+        "txt_stats_vegas_three",
+        "txt_stats_cumulative_one",
+        "txt_stats_cumulative_three",
+        "txt_reset",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

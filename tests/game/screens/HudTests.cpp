@@ -8,6 +8,7 @@
 #include "game/screens/GameHud.h"
 #include "game/screens/Widgets.h"
 #include "game/session/GameSettings.h"
+#include "game/session/StatsSettings.h"
 #include "kit/prefs/PlayerPrefsManager.h"
 #include "tests/game/screens/ScreensTestSupport.h"
 
@@ -243,6 +244,56 @@ TEST_F(Hud, TheStatusBarFollowsTheGameAndItsSwitches) {
     EXPECT_TRUE(run.Shown("Moves"));
     run.hud->SetMove(1234);
     EXPECT_EQ(run.Node("Moves")->GetComponent<engine::Text>()->GetText(), Tr("txt_moves") + ":999+");
+}
+
+TEST(WinRates, ComputedInWholeNumbers) {
+    struct Case {
+        int played, won;
+        std::optional<int> rate;
+    };
+    for (const Case& c : {Case{97, 97, 100}, Case{3, 1, 33}, Case{3, 2, 66}, Case{1, 0, 0}, Case{0, 0, std::nullopt},
+                          Case{2, 3, std::nullopt}, Case{2000000000, 1999999999, 99}}) {
+        SCOPED_TRACE(std::to_string(c.played) + "/" + std::to_string(c.won));
+        EXPECT_EQ(WinRate(c.played, c.won), c.rate);
+    }
+}
+
+TEST_F(Hud, StatisticsByGameTypeFromTheMenuWithAResetBehindItsDialog) {
+    session::StatsSettings& stats = session::StatsSettings::Instance();
+    stats.ResetAllStats();
+    stats.UpdateStats(3, session::StatsType::gamesPlayed, 97);
+    stats.UpdateStats(3, session::StatsType::gamesWon, 97);
+    stats.UpdateStats(3, session::StatsType::shortestTime, 75);
+    stats.UpdateStats(1, session::StatsType::gamesPlayed, 3);
+    stats.UpdateStats(1, session::StatsType::gamesWon, 1);
+    HudRun run;
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Click("ButtonNew"));
+    ASSERT_TRUE(run.Click("MenuStats"));
+    run.Step(30);
+    EXPECT_TRUE(run.Shown("StatsWindow"));
+    StatsScreen& screen = run.hud->Stats();
+    EXPECT_EQ(screen.Cell(3, "WinRate"), "100%");
+    EXPECT_EQ(screen.Cell(3, "ShortestTime"), "01:15");
+    EXPECT_EQ(screen.Cell(1, "WinRate"), "33%");
+    EXPECT_EQ(screen.Cell(0, "Played"), "0");
+    EXPECT_EQ(stats.Get(3, session::StatsType::winRate), 100);
+
+    ASSERT_TRUE(run.Click("ButtonReset"));
+    run.Step(30);
+    ASSERT_TRUE(run.Click("Button1")); // cancel
+    run.Step(30);
+    EXPECT_EQ(screen.Cell(3, "Played"), "97");
+    ASSERT_TRUE(run.Click("ButtonReset"));
+    run.Step(30);
+    ASSERT_TRUE(run.Click("Button0")); // OK
+    run.Step(30);
+    EXPECT_EQ(screen.Cell(3, "Played"), "0");
+    EXPECT_EQ(stats.Get(3, session::StatsType::gamesPlayed), 0);
+    EXPECT_TRUE(run.Shown("StatsWindow"));
+    run.Back();
+    run.Step(30);
+    EXPECT_FALSE(run.Shown("StatsWindow"));
 }
 
 } // namespace

@@ -167,6 +167,13 @@ TEST_F(WindowStack, BackKeyClosesASettingsWindowOpenedOverADialog) {
     EXPECT_EQ(quits, 0);
 }
 
+TEST_F(WindowStack, AWindowOpenedLaterLiesOverTheOnesBelowIt) {
+    // The dialog is made before the caller's windows; opened over one of them it still lies on top.
+    manager->Show(stats, Direction::Central);
+    manager->ShowDialog("h", "i", {});
+    EXPECT_GT(manager->DialogWindow()->SiblingIndex(), stats->SiblingIndex());
+}
+
 GameObject* ButtonsOf(GameObject* window) {
     return window->FindChild("Panel")->FindChild("Buttons");
 }
