@@ -148,7 +148,13 @@ void PopUpManager::OnBack() {
 }
 
 void PopUpManager::Update() {
-    if (UiSystem::Of(GetEngine()).GetInput().BackPressedThisFrame()) OnBack();
+    const Input& input = UiSystem::Of(GetEngine()).GetInput();
+    if (input.BackPressedThisFrame()) OnBack();
+    // The result window is smaller in landscape, where the screen is low.
+    if (GameObject* panel = _result->FindChild("Panel")) {
+        float scale = input.IsPortrait() ? 1.0f : 0.7f;
+        RectTransform::Ensure(*panel).SetLocalScale({scale, scale});
+    }
     if (_winLeft >= 0) {
         _winLeft -= static_cast<float>(GetEngine().DeltaTime());
         if (_winLeft < 0) {

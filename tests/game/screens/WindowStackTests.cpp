@@ -229,6 +229,20 @@ TEST_F(WindowStack, TheResultWindowShowsCurrentAndBestValues) {
     EXPECT_EQ(text("BestMoves"), "80");
 }
 
+TEST_F(WindowStack, TheResultWindowIsSmallerInLandscape) {
+    manager->ShowResult({});
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    for (Case c : {Case{1000, 800, 0.7f}, Case{800, 1000, 1.0f}, Case{1000, 800, 0.7f}}) {
+        UiSystem::Of(engine).GetInput().PushResize(c.width, c.height);
+        Frame(2);
+        EXPECT_EQ(RectTransform::Ensure(*manager->ResultWindow()->FindChild("Panel")).LocalScale(),
+                  Vector2(c.scale, c.scale));
+    }
+}
+
 TEST_F(WindowStack, TheWinEffectClosesAfterFourSecondsAndRunsItsAction) {
     int closed = 0;
     manager->ShowWin([&closed] { ++closed; });
