@@ -34,8 +34,8 @@ void ActionGate::Hint(const std::function<bool()>& hasHint, std::function<void()
     if (max < 0) {
         GiveHint(true, hasHint, play, noHint);
     } else if (max == 0) {
-        _video.ShowRewardedVideo([this, hasHint, play, noHint](bool earned) {
-            if (earned) GiveHint(true, hasHint, play, noHint);
+        _video.ShowRewardedVideo([this, alive = std::weak_ptr<int>(_alive), hasHint, play, noHint](bool earned) {
+            if (earned && !alive.expired()) GiveHint(true, hasHint, play, noHint);
         });
     } else if (HintsUsed() < max) {
         GiveHint(false, hasHint, play, noHint);
@@ -61,8 +61,8 @@ void ActionGate::Undo(std::function<void()> undo) {
     if (max < 0) {
         GiveUndo(true, undo);
     } else if (max == 0) {
-        _video.ShowRewardedVideo([this, undo](bool earned) {
-            if (earned) GiveUndo(true, undo);
+        _video.ShowRewardedVideo([this, alive = std::weak_ptr<int>(_alive), undo](bool earned) {
+            if (earned && !alive.expired()) GiveUndo(true, undo);
         });
     } else if (UndoUsed() + 1 <= max) {
         GiveUndo(false, undo);

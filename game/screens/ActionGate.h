@@ -5,6 +5,7 @@
 // of 0 asks a video for every use, a negative one makes every use free. Main thread only.
 
 #include <functional>
+#include <memory>
 
 namespace screens {
 
@@ -55,6 +56,8 @@ private:
     void GiveUndo(bool isFree, const std::function<void()>& undo);
 
     IRewardedVideo& _video;
+    // A video may answer after the gate is gone (the scene changed meanwhile): then nothing runs.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::function<int()> _hintsMax;
     std::function<int()> _undoMax;
 };

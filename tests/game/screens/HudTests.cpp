@@ -103,6 +103,22 @@ TEST_F(Gate, HintAndUndoByMaximum) {
     }
 }
 
+TEST_F(Gate, AVideoThatAnswersAfterTheGateIsGoneRunsNothing) {
+    struct Later : IRewardedVideo {
+        std::function<void(bool)> pending;
+        void ShowRewardedVideo(std::function<void(bool)> done) override { pending = std::move(done); }
+    } later;
+    int given = 0;
+    {
+        ActionGate gate(
+            later, [] { return 0; }, [] { return 0; });
+        gate.Undo([&given] { ++given; });
+    }
+    ASSERT_TRUE(later.pending);
+    later.pending(true);
+    EXPECT_EQ(given, 0);
+}
+
 TEST_F(Gate, NoHintOnTheBoardShowsTheNoticeAndKeepsTheCount) {
     ActionGate gate = Make();
     int notices = 0, played = 0;
