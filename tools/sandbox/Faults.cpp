@@ -36,7 +36,8 @@ bool Matches(const Fault& f, const std::string& path) {
 } // namespace
 
 bool Faults::IsKnownKind(const std::string& kind) {
-    return IsGenericKind(kind) || kind == "empty-user-id" || kind == "ads-empty" || kind == "ads-partial";
+    return IsGenericKind(kind) || kind == "empty-user-id" || kind == "ads-empty" || kind == "ads-partial" ||
+           kind == "booster-empty" || kind == "booster-zero";
 }
 
 std::optional<Fault> Faults::Parse(const std::string& text) {

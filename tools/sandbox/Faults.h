@@ -8,6 +8,8 @@
 //   malformed      answer 200 with a body that is not JSON
 //   empty-user-id  a route's own: the status reply carries an empty user id
 //   ads-empty, ads-partial  the ad routes' own: an empty reply, a reply with some fields only
+//   booster-empty  a route's own: the booster configuration has empty parameters
+//   booster-zero   a route's own: the booster configuration reads "0,600" (popup time 0: off)
 // Switches are set with the admin endpoint or the --fail flag ("path:kind[:status][:count]").
 
 #include <condition_variable>

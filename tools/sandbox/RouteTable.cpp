@@ -9,6 +9,7 @@ void InstallRoutes(Routes& routes) {
     InstallPlatformRoutes(routes);
     InstallGateRoutes(routes);
     InstallAdRoutes(routes);
+    InstallMetaRoutes(routes);
 }
 
 } // namespace sandbox

@@ -15,5 +15,6 @@ void InstallAmplitudeRoutes(Routes& routes);
 void InstallPlatformRoutes(Routes& routes);
 void InstallGateRoutes(Routes& routes);
 void InstallAdRoutes(Routes& routes);
+void InstallMetaRoutes(Routes& routes);
 
 } // namespace sandbox

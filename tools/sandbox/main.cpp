@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     app.add_option("--secrets", secrets, "secrets.json with the Basic credentials (default: the data folder's)");
     app.add_option("--fail", faults,
                    "Failure switch path:kind[:status][:count] (kinds: status, hang, malformed, "
-                   "empty-user-id)");
+                   "empty-user-id, booster-empty, booster-zero)");
     bool balances = false;
     app.add_flag("--balances", balances, "Print every player's coin balance (from the database) and exit");
     CLI11_PARSE(app, argc, argv);

@@ -304,13 +304,6 @@ void InstallPlatformRoutes(Routes& routes) {
                    {"SHA1", engine::ToHex(std::span<const std::uint8_t>(sha1, sizeof sha1))},
                    {"MD5", engine::ToHex(engine::Md5(engine::AsBytes(email)))}});
     });
-    routes.Get("android/coins-booster-configuration", [](const Call& call, httplib::Response& res) {
-        if (!NeedsPackage(call, res)) return;
-        ReplyJson(res, 200,
-                  {{"userId", call.Param("userId").value_or("")},
-                   {"configurationId", "sandbox-booster"},
-                   {"parameters", "{}"}});
-    });
 
     routes.Get("webclient/get-userid", [&db](const Call& call, httplib::Response& res) {
         if (!NeedsPackage(call, res)) return;
