@@ -7,6 +7,7 @@
 
 #include "app/AdsWiring.h"
 #include "app/DemoScene.h"
+#include "app/MetaWiring.h"
 #include "app/StudioWiring.h"
 #include "app/PlatformServices.h"
 #include "engine/audio/Audio.h"
@@ -58,6 +59,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
 
     WireGates();
     InstallAdSdks(options.headless, err);
+    WireMetaAds();
     kit::AppInit::SetServiceTable(ServiceTable());
     std::string error;
     if (!kit::AppInit::InitializeServices(&error)) {

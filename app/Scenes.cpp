@@ -5,6 +5,7 @@
 #include "app/GameServices.h"
 #include "ads/AdNetworksManager.h"
 #include "app/PlatformServices.h"
+#include "app/MetaWiring.h"
 #include "game/screens/GameHud.h"
 #include "game/session/GameProgress.h"
 #include "game/session/StageScene.h"
@@ -77,6 +78,7 @@ void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
             return static_cast<session::IGameHud*>(hud);
         };
         session::BuildStage(e, stage);
+        AddBoosterToStage(e);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "platform/client/NetworkStatsSender.h"
 #include "platform/client/TavrixApi.h"
 #include "platform/client/TavrixEventTracker.h"
+#include "platform/client/TavrixMeta.h"
 #include "platform/client/TavrixRemoteConfig.h"
 #include "platform/client/UserIdController.h"
 
@@ -42,7 +43,7 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         TX_SERVICE(gates::QuagoController),                  // 10
         TX_SERVICE(platform::TavrixApi),                     // 11
         TX_SERVICE(gates::FraudDetectorController),          // 12
-        // 13 TavrixMeta
+        TX_SERVICE(platform::TavrixMeta),                    // 13
         TX_SERVICE(platform::TavrixEventTrackerInitializer), // 14
         TX_SERVICE(kit::MainThreadDispatcher),               // 15
         TX_SERVICE(kit::IosCompabilityController),           // 16

@@ -192,6 +192,14 @@ void TavrixBoosterHolder::Awake() {
     _gamesPlayed = engine::PlayerPrefs::GetInt(kGamesPlayedKey, 0);
 }
 
+void TavrixBoosterHolder::OnEnable() {
+    if (gameStarted) gameStarted->AddCallback(this, &TavrixBoosterHolder::OnGameStarted);
+}
+
+void TavrixBoosterHolder::OnDisable() {
+    if (gameStarted) gameStarted->RemoveCallback(this, &TavrixBoosterHolder::OnGameStarted);
+}
+
 void TavrixBoosterHolder::Start() {
     for (CoinBoosterButton* icon : coinBoosterButtons)
         if (icon) icon->RegisterOpenCondition(_conditionId, [this] { return IsIconVisible(); });

@@ -91,7 +91,8 @@ public:
     std::vector<CoinBoosterButton*> coinBoosterButtons;
     int minGamesToPlayUnlock = 1;
     int minGamesToAutoOpenPopup = 2;
-    std::function<bool()> isGameState; // the game flow is in its Game state
+    std::function<bool()> isGameState;        // the game flow is in its Game state
+    engine::GameEvent* gameStarted = nullptr; // raised when a game is dealt or restarted
 
     bool IsIconVisible() const;
     void OnGameStarted();
@@ -101,6 +102,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
     void FixedUpdate() override { ValidateState(); }
