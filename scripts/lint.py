@@ -9,6 +9,10 @@ a wait as a named local first and co_await the local:
     co_await std::move(wait);
 
 This check flags co_await operands holding a lambda with a by-value capture or a string literal.
+
+JSON is read through engine::ParseJson (engine/json), which refuses documents nested deep enough
+to exhaust the stack when they are copied or printed. A direct nlohmann parse call elsewhere in
+the program's code is flagged (tests and tools may parse their own files).
 """
 import pathlib
 import re
@@ -17,6 +21,8 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FOLDERS = ["engine", "kit", "game", "gates", "platform", "ads", "studio_sdk", "sdk", "app", "tools", "tests"]
 CAPTURE = re.compile(r"\[([^\]]*)\]\s*(\(|\{|mutable)")
+RAW_JSON_PARSE = re.compile(r"\b(?:nlohmann::(?:ordered_)?json|json|Json|ordered_json)::parse\s*\(")
+JSON_READER = pathlib.Path("engine") / "json"
 
 
 def operands(text):
@@ -43,6 +49,12 @@ def main():
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
             code = re.sub(r"//[^\n]*", "", text)
+            relative = path.relative_to(ROOT)
+            if folder not in ("tests", "tools") and JSON_READER not in relative.parents:
+                for m in RAW_JSON_PARSE.finditer(code):
+                    line = code.count("\n", 0, m.start()) + 1
+                    problems.append(f"{relative}:{line}: JSON parsed directly; use engine::ParseJson, which "
+                                    "refuses documents nested too deep")
             for pos, operand in operands(code):
                 line = code.count("\n", 0, pos) + 1
                 if any(by_value(c.group(1)) for c in CAPTURE.finditer(operand)) or '"' in operand:

@@ -1,7 +1,10 @@
 #include "engine/core/Paths.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -68,6 +71,24 @@ std::filesystem::path Paths::ExecutableDir() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : exe.parent_path();
+}
+
+std::optional<std::filesystem::path> Paths::MoveAside(const std::filesystem::path& file) {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::filesystem::path aside = file;
+    aside += std::string(".unreadable-") + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file;
+        aside += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return std::nullopt;
+    return aside;
 }
 
 } // namespace engine

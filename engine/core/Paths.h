@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace engine {
 
@@ -19,6 +20,11 @@ public:
 
     // The folder of the running executable (empty when it cannot be found).
     static std::filesystem::path ExecutableDir();
+
+    // Keeps a file the program cannot read out of the way instead of overwriting it: renames it to
+    // "<name>.unreadable-<UTC time>" (with a number when that is taken) in the same folder. The new
+    // path, or nothing when it could not be renamed.
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
 };
 
 } // namespace engine

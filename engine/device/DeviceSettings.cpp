@@ -6,10 +6,10 @@
 #include "engine/device/DeviceScreen.h"
 #include "engine/device/LocalNotifications.h"
 #include "engine/device/UrlLauncher.h"
+#include "engine/json/Json.h"
 
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -53,8 +53,11 @@ bool DeviceSettings::Apply(std::string_view text, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return fail("device settings: not a JSON object");
+    std::string reason;
+    const std::optional<json> parsed = ParseJson(text, "", &reason);
+    if (!parsed) return fail("device settings: " + reason);
+    const json& root = *parsed;
+    if (!root.is_object()) return fail("device settings: not a JSON object");
 
     // Everything is checked before anything is applied.
     std::vector<std::function<void()>> changes;

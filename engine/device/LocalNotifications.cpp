@@ -1,10 +1,12 @@
 #include "engine/device/LocalNotifications.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/device/DeviceFiles.h"
+#include "engine/json/Json.h"
 
 #include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -21,6 +23,7 @@ struct State {
     std::vector<std::shared_ptr<PermissionRequest>> pending;
     std::function<void(const LocalNotification&)> listener;
     std::filesystem::path recordFile;
+    bool readOnly = false; // the record file is left alone this run
 };
 
 State& S() {
@@ -34,6 +37,7 @@ long long EpochSeconds(WallClock::TimePoint time) {
 
 void Save() {
     const State& s = S();
+    if (s.readOnly) return;
     json channels = json::array();
     for (const auto& c : s.channels)
         channels.push_back({{"id", c.id},
@@ -67,10 +71,37 @@ void Load() {
     s.notifications.clear();
     s.received.clear();
     s.permissionGranted = false;
-    std::ifstream in(LocalNotifications::RecordFile());
-    if (!in) return;
-    json root = json::parse(in, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return;
+    s.readOnly = false;
+    const std::filesystem::path file = LocalNotifications::RecordFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        // Not ours to replace: a record we cannot read may still be a good one.
+        s.readOnly = true;
+        Log::Warning("[Notifications] Cannot read " + file.string() +
+                     "; notifications are kept in memory for this run and the file is left as it is.");
+        return;
+    }
+    std::string error;
+    std::optional<json> parsed = ParseJson(text, file.string(), &error);
+    if (parsed && !parsed->is_object()) {
+        error = file.string() + " is not a JSON object";
+        parsed.reset();
+    }
+    if (!parsed) {
+        if (auto aside = Paths::MoveAside(file)) {
+            Log::Warning("[Notifications] " + error + "; it was moved to " + aside->string() +
+                         " and a fresh record is used.");
+        } else {
+            s.readOnly = true;
+            Log::Warning("[Notifications] " + error +
+                         " and could not be moved aside; notifications are kept in memory for this run.");
+        }
+        return;
+    }
+    const json& root = *parsed;
     s.permissionGranted = root.value("permissionGranted", false);
     for (const auto& c : root.value("channels", json::array())) {
         if (!c.is_object()) continue;

@@ -29,6 +29,32 @@
 
 namespace engine {
 
+// The deepest nesting of arrays and objects a JSON text read by the program may have. Copying,
+// comparing and printing a document recurse once per level, so a deeper file or reply could
+// exhaust the stack; such a text is refused before it is parsed.
+inline constexpr int kJsonMaxDepth = 256;
+
+// True when `text` nests deeper than kJsonMaxDepth (one pass, no recursion).
+bool JsonNestsTooDeep(std::string_view text);
+// False, with a reason naming `source`, when the text nests too deep or its brackets do not pair.
+bool CheckJsonNesting(std::string_view text, std::string_view source, std::string* error);
+// "<source> is <what>", or <what> alone without a source.
+std::string JsonError(std::string_view source, const std::string& what);
+
+// Parses `text` as JSON (nlohmann::json, or nlohmann::ordered_json to keep the members' order).
+// Empty, with a reason naming `source` (a file or a request) in *error, when the text is not JSON
+// or nests deeper than kJsonMaxDepth. Every JSON read of the program goes through here.
+template <typename J = nlohmann::json>
+std::optional<J> ParseJson(std::string_view text, std::string_view source, std::string* error = nullptr) {
+    if (!CheckJsonNesting(text, source, error)) return std::nullopt;
+    J json = J::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded()) {
+        if (error) *error = JsonError(source, "not valid JSON");
+        return std::nullopt;
+    }
+    return json;
+}
+
 struct JsonReadContext {
     std::string path;
     std::vector<std::string> warnings;
@@ -205,27 +231,24 @@ JsonResult FromJsonValue(const nlohmann::json& json, T& record) {
 }
 
 // Applies the members of `text` over `record`. Fails (record untouched) only when the text is not
-// JSON or is not an object.
+// JSON, nests too deep or is not an object; the error names `source` when one is given.
 template <typename T>
-JsonResult FromJsonOverwrite(std::string_view text, T& record) {
-    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+JsonResult FromJsonOverwrite(std::string_view text, T& record, std::string_view source = {}) {
     JsonResult result;
-    if (json.is_discarded()) {
-        result.error = "not valid JSON";
+    std::optional<nlohmann::json> json = ParseJson(text, source, &result.error);
+    if (!json) return result;
+    if (!json->is_object()) {
+        result.error = (source.empty() ? std::string() : std::string(source) + " is ") + "not a JSON object";
         return result;
     }
-    if (!json.is_object()) {
-        result.error = "not a JSON object";
-        return result;
-    }
-    return FromJsonValue(json, record);
+    return FromJsonValue(*json, record);
 }
 
 // A record made from its defaults with `text` applied; empty when the text cannot be read.
 template <typename T>
-std::optional<T> FromJson(std::string_view text, std::string* error = nullptr) {
+std::optional<T> FromJson(std::string_view text, std::string* error = nullptr, std::string_view source = {}) {
     T record{};
-    JsonResult result = FromJsonOverwrite(text, record);
+    JsonResult result = FromJsonOverwrite(text, record, source);
     if (!result) {
         if (error) *error = result.error;
         return std::nullopt;

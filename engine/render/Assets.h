@@ -21,9 +21,9 @@ std::optional<T> LoadRecord(const Resources& resources, std::string_view name, s
     std::optional<TextAsset> asset = resources.LoadText(name, error);
     if (!asset) return std::nullopt;
     T record{};
-    JsonResult result = FromJsonOverwrite(asset->text, record);
+    JsonResult result = FromJsonOverwrite(asset->text, record, name);
     if (!result) {
-        if (error) *error = std::string(name) + ": " + result.error;
+        if (error) *error = result.error;
         return std::nullopt;
     }
     return record;

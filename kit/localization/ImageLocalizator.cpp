@@ -1,9 +1,8 @@
 #include "kit/localization/ImageLocalizator.h"
 
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 #include "kit/localization/LocalizedAssets.h"
-
-#include <nlohmann/json.hpp>
 
 namespace kit {
 
@@ -21,7 +20,13 @@ engine::SpritePtr TexData::GetTex(Language language) {
 std::optional<TexData> TexData::Load(const std::string& key) {
     auto text = localized::LoadText("ZeoLocalization/" + key);
     if (!text) return std::nullopt;
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    std::string error;
+    auto parsed = engine::ParseJson(*text, "ZeoLocalization/" + key, &error);
+    if (!parsed) {
+        engine::Log::Error("[Localization] " + error);
+        return std::nullopt;
+    }
+    const nlohmann::json& json = *parsed;
     if (!json.is_object()) return std::nullopt;
     TexData data;
     data.name = key;

@@ -1,17 +1,24 @@
 #include "kit/localization/LanguageChangerButton.h"
 
+#include "engine/core/Log.h"
+#include "engine/json/Json.h"
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizedAssets.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 namespace kit {
 
 std::optional<LanguageScriptable> LanguageScriptable::Load(const std::string& name) {
     auto text = localized::LoadText(name);
     if (!text) return std::nullopt;
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    std::string error;
+    auto parsed = engine::ParseJson(*text, name, &error);
+    if (!parsed) {
+        engine::Log::Error("[Localization] " + error);
+        return std::nullopt;
+    }
+    const nlohmann::json& json = *parsed;
     if (!json.is_object() || !json.contains("Languages") || !json["Languages"].is_array()) return std::nullopt;
     LanguageScriptable result;
     for (const auto& item : json["Languages"]) {

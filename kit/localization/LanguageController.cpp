@@ -2,10 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/utils/InvariantNumber.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,9 +77,9 @@ const std::vector<Language>& LanguageController::languagesEnabled() {
     if (!s.languagesEnabled) {
         std::vector<Language> languages;
         if (auto text = LoadText("ZeoLocalization/languagesEnabled")) {
-            auto json = nlohmann::json::parse(*text, nullptr, false);
-            if (json.is_object() && json.contains("langs") && json["langs"].is_array()) {
-                for (const auto& item : json["langs"])
+            const auto json = engine::ParseJson(*text, "ZeoLocalization/languagesEnabled");
+            if (json && json->is_object() && json->contains("langs") && (*json)["langs"].is_array()) {
+                for (const auto& item : (*json)["langs"])
                     if (item.is_number_integer())
                         if (auto language = LanguageFromNumber(item.get<long long>())) languages.push_back(*language);
             } else {

@@ -19,15 +19,17 @@ bool ConfigScriptable::LoadFromText(std::string_view text, std::string* error) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.attempted = true;
-    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        s.error = "the settings asset \"Configs\" is not a JSON object";
+    std::string reason;
+    std::optional<nlohmann::json> json = engine::ParseJson(text, "the settings asset \"Configs\"", &reason);
+    if (!json || !json->is_object()) {
+        s.error =
+            !json && engine::JsonNestsTooDeep(text) ? reason : "the settings asset \"Configs\" is not a JSON object";
         if (error) *error = s.error;
         return false;
     }
     s.records = nlohmann::json::object();
-    auto container = json.find("configScriptable");
-    if (container != json.end() && container->is_object()) s.records = *container;
+    auto container = json->find("configScriptable");
+    if (container != json->end() && container->is_object()) s.records = std::move(*container);
     s.loaded = true;
     s.error.clear();
     return true;

@@ -3,18 +3,15 @@
 #include "engine/crypto/Crypto.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/json/Json.h"
 #include "kit/utils/CryptographyHelper.h"
-
-#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace kit {
 namespace {
@@ -43,6 +40,29 @@ std::string RandomText(std::size_t length, std::string_view alphabet) {
 
 void ConsoleError(const std::string& message) {
     engine::Log::Error("[DeploymentSecrets] " + message);
+}
+
+// Reads the file, first narrowing it to the user alone when others may read it. The mode is checked
+// and changed on the opened file, so a file swapped in meanwhile is not the one narrowed.
+bool ReadPrivately(const std::filesystem::path& file, std::string& text) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 0777 & ~0600) != 0) {
+        char was[8];
+        std::snprintf(was, sizeof was, "%04o", static_cast<unsigned>(st.st_mode & 0777));
+        if (::fchmod(fd, st.st_mode & 0600) == 0)
+            engine::Log::Warning("[DeploymentSecrets] " + file.string() + " was readable by others (mode " + was +
+                                 "); narrowed to 0600");
+        else
+            ConsoleError(file.string() + " is readable by others (mode " + was +
+                         ") and could not be narrowed to 0600; fix its mode");
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return n == 0;
 }
 
 } // namespace
@@ -89,11 +109,9 @@ std::optional<DeploymentSecrets> DeploymentSecrets::LoadOrCreate(const std::file
         }
         if (errno != EEXIST) return fail("could not create " + file.string());
     }
-    std::ifstream in(file);
-    if (!in) return fail("could not read " + file.string());
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
+    std::string text;
+    if (!ReadPrivately(file, text)) return fail("could not read " + file.string());
+    nlohmann::json j = engine::ParseJson(text, file.string()).value_or(nlohmann::json());
     DeploymentSecrets s;
     auto field = [&](const char* name, std::string& out) {
         if (!j.is_object() || !j.contains(name) || !j[name].is_string() || j[name].get<std::string>().empty())

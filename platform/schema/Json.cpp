@@ -1,5 +1,7 @@
 #include "platform/schema/Json.h"
 
+#include "engine/json/Json.h"
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/struct.pb.h>
 #include <google/protobuf/util/json_util.h>
@@ -127,6 +129,8 @@ JsonResult<std::string> ToJson(const google::protobuf::Message& message) {
 }
 
 bool FromJson(std::string_view text, google::protobuf::Message& target, std::string* error) {
+    // The library's parser slows down steeply with depth and the checks below recurse per level.
+    if (!engine::CheckJsonNesting(text, "", error)) return false;
     try {
         pb::util::JsonParseOptions options;
         options.ignore_unknown_fields = true;

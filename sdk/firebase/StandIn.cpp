@@ -1,5 +1,6 @@
 #include "sdk/firebase/StandIn.h"
 
+#include "engine/json/Json.h"
 #include "engine/net/Reachability.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
@@ -265,13 +266,14 @@ struct StandIn::Impl : IApp, IAnalytics, ICrashlytics, IMessaging, IRemoteConfig
         std::ostringstream all;
         all << in.rdbuf();
         text = all.str();
-        Json json = Json::parse(text, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) {
+        std::optional<Json> json = engine::ParseJson<Json>(text, RemoteFile().string(), &error);
+        if (!json) return false;
+        if (!json->is_object()) {
             error = RemoteFile().string() + " is not a JSON object";
             return false;
         }
         values.clear();
-        for (auto it = json.begin(); it != json.end(); ++it)
+        for (auto it = json->begin(); it != json->end(); ++it)
             if (!it.value().is_null()) values[it.key()] = TextOf(it.value());
         return true;
     }

@@ -155,6 +155,42 @@ TEST_F(DeploymentSecretsTest, BrokenFileIsReportedWithoutItsContent) {
     EXPECT_FALSE(DeploymentSecrets::LoadOrCreate(file, &error));
 }
 
+TEST_F(DeploymentSecretsTest, FileReadableByOthersIsNarrowedWithAWarningThatNamesOnlyTheFile) {
+    const auto dir = Dir();
+    const auto file = dir / "secrets.json";
+    ASSERT_TRUE(DeploymentSecrets::LoadOrCreate(file));
+    std::ifstream in(file);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const DeploymentSecrets written = *DeploymentSecrets::LoadOrCreate(file);
+    struct Case {
+        mode_t mode;
+        bool warned;
+    };
+    const Case cases[] = {{0600, false}, {0400, false}, {0640, true}, {0644, true},
+                          {0604, true},  {0666, true},  {0700, true}, {0777, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        std::vector<std::string> lines;
+        engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+        std::string error;
+        auto read = DeploymentSecrets::LoadOrCreate(file, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->authPass, written.authPass);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode & 0600);
+        ASSERT_EQ(lines.size(), c.warned ? 1u : 0u);
+        if (!c.warned) continue;
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+        for (const std::string* value :
+             {&written.authName, &written.authPass, &written.encryptionPassphrase, &written.scramblerKey})
+            EXPECT_EQ(lines[0].find(*value), std::string::npos) << "a secret value reached the log";
+    }
+    std::ifstream again(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), content);
+}
+
 TEST_F(DeploymentSecretsTest, BuiltInPassphraseAndScramblerUseTheCurrentSecrets) {
     DeploymentSecrets s;
     s.encryptionPassphrase = "p-33-characters-long-passphrase!!";
@@ -193,6 +229,7 @@ TEST_F(DeploymentSecretsTest, CurrentFallsBackToRandomSecretsWhenTheFileIsBroken
     const auto file = DeploymentSecrets::DefaultFile();
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << R"({"authName": "LEAKME", "authPass": ""})";
+    chmod(file.c_str(), 0600); // private, so the one line is about the content
     std::vector<std::string> lines;
     engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
     DeploymentSecrets current = DeploymentSecrets::Current();

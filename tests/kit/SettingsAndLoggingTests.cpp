@@ -69,6 +69,38 @@ TEST_F(SpineTest, TheShippedConfigsAssetLoads) {
     EXPECT_TRUE(kit::SingletonMonolessSettings::i().controllersDisabled.empty());
 }
 
+TEST_F(SpineTest, ConfigsNestedTooDeepGiveTheDefaultsAndAnErrorNamingTheAsset) {
+    // The container and its member take two levels; "deep" nests the rest.
+    auto configs = [](int depth) {
+        std::string deep = std::string(static_cast<std::size_t>(depth - 3), '[') + "0" +
+                           std::string(static_cast<std::size_t>(depth - 3), ']');
+        return R"({"configScriptable":{"zeoLoggerSettings":{"isLog":true,"deep":)" + deep + "}}}";
+    };
+    struct Case {
+        const char* name;
+        int depth;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at the limit", engine::kJsonMaxDepth, true},
+        {"one past the limit", engine::kJsonMaxDepth + 1, false},
+        {"150,000 levels", 150000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean();
+        engine = std::make_unique<engine::Engine>();
+        engine->GetResources().AddText("Configs", configs(c.depth));
+        std::string error;
+        EXPECT_EQ(kit::ConfigScriptable::EnsureLoaded(&error), c.loads) << error;
+        EXPECT_EQ(kit::ZeoLoggerSettings::i().isLog, c.loads);
+        if (!c.loads) {
+            EXPECT_NE(error.find("\"Configs\""), std::string::npos) << error;
+            EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST_F(SpineTest, ZeoLoggerWritesNothingWhateverTheFlags) {
     std::vector<std::string> lines;
     engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });

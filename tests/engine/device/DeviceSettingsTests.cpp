@@ -40,7 +40,9 @@ TEST_F(DeviceSettingsTest, AppliesEveryMemberGiven) {
 }
 
 TEST_F(DeviceSettingsTest, AWrongMemberAppliesNothing) {
+    const std::string deep = R"({"deviceModel": "X", "safeArea": )" + std::string(100000, '[') + "}";
     const char* wrong[] = {
+        deep.c_str(),
         "[1, 2]",
         "{not json",
         R"({"deviceModel": "X", "sdkInt": "33"})",

@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/device/DeviceFiles.h"
 #include "engine/device/LocalNotifications.h"
 
@@ -133,6 +134,39 @@ TEST_F(LocalNotificationsTest, ACorruptRecordReadsAsEmpty) {
     LocalNotifications::Reload();
     EXPECT_TRUE(LocalNotifications::Channels().empty());
     EXPECT_TRUE(LocalNotifications::Scheduled().empty());
+}
+
+TEST_F(LocalNotificationsTest, AnUnreadableRecordIsKeptAsideNotOverwritten) {
+    namespace fs = std::filesystem;
+    const fs::path file = LocalNotifications::RecordFile();
+    const std::string deep = R"({"channels": )" + std::string(300, '[') + std::string(300, ']') + "}";
+    for (const std::string& content : {std::string("{not json"), deep, std::string("[1, 2]")}) {
+        SCOPED_TRACE(content.substr(0, 20));
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind(file.filename().string() + ".unreadable", 0) == 0)
+                fs::remove(entry.path());
+        std::ofstream(file, std::ios::trunc) << content;
+        std::vector<std::string> lines;
+        engine::ScopedLogSink sink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+        LocalNotifications::Reload();
+        EXPECT_TRUE(LocalNotifications::Channels().empty());
+        engine::NotificationChannel channel;
+        channel.id = "fresh";
+        LocalNotifications::RegisterChannel(channel);
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind(file.filename().string() + ".unreadable", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream kept(aside[0]);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), content);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos) << lines[0];
+        LocalNotifications::Reload();
+        ASSERT_EQ(LocalNotifications::Channels().size(), 1u);
+        EXPECT_EQ(LocalNotifications::Channels()[0].id, "fresh");
+    }
 }
 
 } // namespace

@@ -160,3 +160,65 @@ TEST(JsonMapper, RoundTripsEveryFieldKindAndPrivateFields) {
 }
 
 } // namespace
+
+namespace depth {
+
+struct Holder {
+    nlohmann::json payload;
+};
+TX_JSON_RECORD(Holder, payload)
+
+// An object whose "payload" member nests `levels` arrays (or objects), so the whole text nests
+// levels + 1 deep.
+std::string Nested(std::size_t levels, bool objects = false) {
+    std::string text = "{\"payload\":";
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? "{\"k\":" : "[";
+    text += "1";
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
+    return text + "}";
+}
+
+} // namespace depth
+
+TEST(JsonDepth, DocumentsPastTheLimitAreRefusedBeforeAnythingCopiesThem) {
+    const auto limit = static_cast<std::size_t>(engine::kJsonMaxDepth);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the limit", depth::Nested(limit - 1), true},
+        {"objects at the limit", depth::Nested(limit - 1, true), true},
+        {"one past the limit", depth::Nested(limit), false},
+        {"objects past the limit", depth::Nested(limit, true), false},
+        {"150,000 levels", depth::Nested(150000), false},
+        {"a million levels", depth::Nested(1000000, true), false},
+        // Brackets inside strings are text, not nesting; escaped quotes do not end the string.
+        {"brackets in strings", "{\"payload\":\"" + std::string(100000, '[') + "\\\"" + std::string(1000, '{') + "\"}",
+         true},
+        // Unbalanced closers cannot hide openers that follow.
+        {"closers first", "{\"payload\":" + std::string(5000, ']') + depth::Nested(limit) + "}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        depth::Holder holder;
+        engine::JsonResult result = engine::FromJsonOverwrite(c.text, holder, "settings.json");
+        EXPECT_EQ(result.ok, c.accepted) << result.error;
+        if (c.accepted) continue;
+        EXPECT_TRUE(holder.payload.is_null()) << "the record is left alone";
+        if (std::string(c.name) != "closers first") {
+            EXPECT_NE(result.error.find("deeper than " + std::to_string(limit)), std::string::npos) << result.error;
+        }
+        EXPECT_NE(result.error.find("settings.json"), std::string::npos) << result.error;
+
+        std::string error;
+        EXPECT_FALSE(engine::ParseJson(c.text, "the reply of https://api.example.com/v1/score", &error));
+        EXPECT_NE(error.find("the reply of https://api.example.com/v1/score"), std::string::npos) << error;
+    }
+    // At the limit a document can be copied and printed as usual.
+    std::optional<nlohmann::json> deepest = engine::ParseJson(depth::Nested(limit - 1), "test");
+    ASSERT_TRUE(deepest);
+    nlohmann::json copy = *deepest;
+    EXPECT_EQ(copy.dump(), depth::Nested(limit - 1));
+}

@@ -141,6 +141,32 @@ TEST(JsonParse, RefusedTextsGiveAnErrorAndNoPartialMessage) {
     }
 }
 
+TEST(JsonParse, RepliesNestedTooDeepAreRefusedWithoutCrashing) {
+    // The reply and its struct member take two levels; the rest nests lists in the struct.
+    auto reply = [](std::size_t depth) {
+        return R"({"userId":"u2","gameVariables":{"deep":)" + std::string(depth - 2, '[') + "1" +
+               std::string(depth - 2, ']') + "}}";
+    };
+    struct Case {
+        const char* why;
+        std::size_t depth;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"shallow struct", 40, true},
+        {"within the general limit, past the library's own lower one", 256, false},
+        {"one past the limit", 257, false},
+        {"150,000 levels", 150000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        status::GameStatusResponse target;
+        std::string error;
+        EXPECT_EQ(platform::FromJson(reply(c.depth), target, &error), c.accepted) << error;
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+    }
+}
+
 // The library alone would turn an unknown enum name into the default and keep an undeclared number;
 // both are refused like any other value of the wrong kind.
 TEST(JsonParse, EnumValuesOutsideTheEnumAreRefused) {

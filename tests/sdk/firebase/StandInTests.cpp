@@ -157,6 +157,42 @@ TEST_F(StandInTest, FetchFailsWhenToldOfflineOrWithoutAFile) {
     EXPECT_FALSE(ok.IsFaulted());
 }
 
+TEST_F(StandInTest, RemoteFileNestedTooDeepFailsTheFetchNamingTheFile) {
+    // The file's object takes one level; "deep" nests the rest.
+    auto remote = [](std::size_t depth) {
+        return R"({"count": 9, "deep": )" + std::string(depth - 1, '[') + "1" + std::string(depth - 1, ']') + "}";
+    };
+    struct Case {
+        const char* name;
+        std::size_t depth;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"at the limit", 256, true},
+        {"one past the limit", 257, false},
+        {"150,000 levels", 150000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        WriteRemote(remote(c.depth));
+        auto sdk = Make(1.0);
+        auto fetch = sdk->RemoteConfig().FetchAsync(std::chrono::nanoseconds(100));
+        Step(*sdk, 1.0);
+        ASSERT_TRUE(fetch.IsCompleted());
+        EXPECT_EQ(fetch.IsFaulted(), !c.fetched);
+        if (c.fetched) {
+            auto activate = sdk->RemoteConfig().ActivateAsync();
+            Step(*sdk, 0.016);
+            EXPECT_EQ(sdk->RemoteConfig().GetValue("count").LongValue(), 9);
+            EXPECT_EQ(sdk->RemoteConfig().GetValue("deep").StringValue().size(), 2 * c.depth - 1);
+        } else {
+            EXPECT_NE(fetch.Error().find((_dir / "remote.json").string()), std::string::npos) << fetch.Error();
+            EXPECT_NE(fetch.Error().find("deeper than"), std::string::npos) << fetch.Error();
+        }
+    }
+}
+
 TEST_F(StandInTest, DefaultsAnswerForKeysWithoutRemoteValues) {
     auto sdk = Make();
     auto& rc = sdk->RemoteConfig();
