@@ -18,6 +18,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
 #include "game/session/Autoplay.h"
+#include "kit/settings/HttpClientSettings.h"
 #include "kit/startup/AppInit.h"
 
 namespace app {
@@ -50,6 +51,7 @@ int Run(const AppOptions& options, const BackendFactory& backends, std::ostream&
         }
     }
 
+    http.Client().SetLimits(kit::HttpClientSettings::i().Limits());
     WireStudioSdk(err);
 
     // The phone this desktop stands in for: safe area, model, installed apps ... (data folder).

@@ -48,6 +48,8 @@ struct Transfer {
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_off_t reported = 0;
+    std::int64_t maxBody = 0;
+    bool tooLarge = false;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -57,6 +59,11 @@ struct Transfer {
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    // Counted as decoded, so a small compressed reply cannot grow without bound in memory.
+    if (static_cast<std::int64_t>(t->body.size() + size * count) > t->maxBody) {
+        t->tooLarge = true;
+        return 0; // ends the transfer
+    }
     t->body.append(data, size * count);
     return size * count;
 }
@@ -87,6 +94,7 @@ struct HttpClient::Impl {
     std::uint64_t nextId = 1;
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<std::uint64_t> cancels;
+    HttpLimits limits;
 
     // Requests whose callback has not run yet, shared with the posted completions so that a
     // Cancel on the main thread wins even against a completion already waiting in the queue.
@@ -119,7 +127,7 @@ struct HttpClient::Impl {
     }
 
     // Returns an error text when the request cannot be sent as given.
-    std::string Configure(Transfer& t) {
+    std::string Configure(Transfer& t, const HttpLimits& limits) {
         const HttpRequest& rq = t.request;
         HttpHeaders headers;
         for (const auto& [name, value] : rq.headers) {
@@ -162,10 +170,13 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         auto connect = rq.connectTimeout.count() > 0 ? rq.connectTimeout : HttpRequest{}.connectTimeout;
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
-        if (rq.timeout.count() > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(rq.timeout.count()));
-        auto stall = rq.stallTimeout.count() > 0 ? rq.stallTimeout : HttpRequest{}.stallTimeout;
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        auto total = rq.timeout.count() > 0 ? rq.timeout : limits.timeout;
+        if (total.count() > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+        auto stall = rq.stallTimeout.count() > 0 ? rq.stallTimeout : limits.stallTimeout;
+        long minSpeed = rq.minBytesPerSecond > 0 ? rq.minBytesPerSecond : limits.minBytesPerSecond;
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, minSpeed));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, Seconds(stall));
+        t.maxBody = rq.maxBodyBytes > 0 ? rq.maxBodyBytes : limits.maxBodyBytes;
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
@@ -184,6 +195,9 @@ struct HttpClient::Impl {
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
             break;
         case HttpMethod::Post:
+            // libcurl sends a request again on a new connection when a reused one closes before
+            // any answer; a POST may then arrive twice. A fresh connection is never retried.
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
@@ -201,7 +215,10 @@ struct HttpClient::Impl {
         curl_multi_remove_handle(multi, easy);
         HttpResponse r;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-        if (code == CURLE_OK) {
+        if (t->tooLarge) {
+            r.result = HttpResult::DataProcessingError;
+            r.error = "reply body larger than " + std::to_string(t->maxBody) + " bytes";
+        } else if (code == CURLE_OK) {
             r.result = r.status >= 400 ? HttpResult::ProtocolError : HttpResult::Success;
             r.body = std::move(t->body);
             if (r.status >= 400) r.error = "HTTP " + std::to_string(r.status);
@@ -219,11 +236,13 @@ struct HttpClient::Impl {
         for (;;) {
             std::vector<std::unique_ptr<Transfer>> fresh;
             std::vector<std::uint64_t> cancelled;
+            HttpLimits current;
             {
                 std::lock_guard lock(mutex);
                 if (stop) break;
                 fresh.swap(incoming);
                 cancelled.swap(cancels);
+                current = limits;
             }
             for (auto id : cancelled) {
                 for (auto it = running.begin(); it != running.end(); ++it) {
@@ -236,7 +255,7 @@ struct HttpClient::Impl {
             }
             for (auto& t : fresh) {
                 if (t->cancelled->load()) continue;
-                std::string error = Configure(*t);
+                std::string error = Configure(*t, current);
                 if (!error.empty()) {
                     Fail(std::move(t), error);
                     continue;
@@ -317,6 +336,16 @@ void HttpClient::Cancel(std::uint64_t id) {
         _impl->cancels.push_back(id);
     }
     curl_multi_wakeup(_impl->multi);
+}
+
+void HttpClient::SetLimits(const HttpLimits& limits) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->limits = limits;
+}
+
+HttpLimits HttpClient::Limits() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->limits;
 }
 
 HttpClient* HttpClient::Shared() {

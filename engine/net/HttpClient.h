@@ -5,7 +5,10 @@
 // engine's main-thread queue), so callbacks run where the game runs.
 //
 // TLS peer and host verification are always on and cannot be switched off. Every request has a
-// connect time-out and a stall time-out, so a peer that never answers always ends in a failure.
+// connect time-out, a total time-out, a low-speed limit and a limit on the size of its reply body
+// (the client's limits unless the request sets its own), so a peer that never answers, trickles its
+// reply or sends an endless or hugely compressed body always ends in a failure. A POST is never
+// sent again by the transport: a retry is the caller's decision.
 
 #include <chrono>
 #include <cstdint>
@@ -35,11 +38,16 @@ struct HttpRequest {
     std::string contentType;
     // Time allowed to establish the connection (TCP and TLS). Zero or less means the default.
     std::chrono::milliseconds connectTimeout{10000};
-    // Time allowed for the whole request; zero means no limit.
+    // Time allowed for the whole request; zero or less: the client's limit.
     std::chrono::milliseconds timeout{0};
-    // The request fails when no data at all moved for this long (zero or less: the default), so a
-    // peer that accepts and then hangs cannot hold a request for ever even without a time-out.
-    std::chrono::milliseconds stallTimeout{30000};
+    // The request fails when fewer than minBytesPerSecond moved on average over this window (zero or
+    // less, for either: the client's limit), so a peer that accepts and then hangs or trickles
+    // cannot hold a request for ever.
+    std::chrono::milliseconds stallTimeout{0};
+    long minBytesPerSecond = 0;
+    // The largest reply body accepted, counted after decompression; zero or less: the client's
+    // limit. A larger body ends the transfer with a DataProcessingError.
+    std::int64_t maxBodyBytes = 0;
     // Redirects followed (to http or https only); 0 answers with the redirect itself.
     int maxRedirects = 10;
     // Optional: called on the worker thread as the response body arrives, with the bytes received
@@ -62,6 +70,14 @@ struct HttpResponse {
     bool Ok() const { return result == HttpResult::Success; }
 };
 
+// What a request gets when it does not set its own limits (the app sets them from its settings).
+struct HttpLimits {
+    std::chrono::milliseconds timeout{60000};
+    std::chrono::milliseconds stallTimeout{30000};
+    long minBytesPerSecond = 64;
+    std::int64_t maxBodyBytes = 8 * 1024 * 1024;
+};
+
 using HttpCallback = std::function<void(HttpResponse)>;
 // Hands a completion to the thread that should run it. Must be safe to call from the worker.
 using CompletionPoster = std::function<void(std::function<void()>)>;
@@ -79,6 +95,10 @@ public:
     std::uint64_t Send(HttpRequest request, HttpCallback callback);
     // Abandons a request that has not completed yet; its callback will not run.
     void Cancel(std::uint64_t id);
+
+    // The limits of requests sent from now on that do not set their own. Safe from any thread.
+    void SetLimits(const HttpLimits& limits);
+    HttpLimits Limits() const;
 
     // The process-wide client the game's code uses. Set by the engine at start-up (and by tests);
     // empty until then.

@@ -1,6 +1,7 @@
 #include "kit/net/FileDownloader.h"
 
 #include "kit/settings/DataPath.h"
+#include "kit/settings/HttpClientSettings.h"
 #include "kit/net/ZeoNetworking.h"
 
 namespace kit {
@@ -20,6 +21,7 @@ void FileDownloader::DownloadFile(const std::string& address, const std::filesys
     }
     engine::HttpRequest rq;
     rq.url = address;
+    rq.maxBodyBytes = _maxBytes > 0 ? _maxBytes : HttpClientSettings::i().maxDownloadBytes;
     if (onProgress) {
         rq.onProgress = [onProgress](std::int64_t received, std::int64_t total) {
             int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;

@@ -31,8 +31,12 @@ public:
                       std::function<void(const DownloadProgressData&)> onProgress,
                       std::function<void(const DownloadCompletedData&)> onDone);
     bool DownloadCompleted() const { return _completed->load(std::memory_order_acquire); }
+    // The largest file accepted; zero or less: the "maxDownloadBytes" setting. A larger reply fails
+    // the download and writes nothing.
+    void SetMaxBytes(std::int64_t bytes) { _maxBytes = bytes; }
 
 private:
+    std::int64_t _maxBytes = 0;
     // Shared with the download in flight, which may outlive this object.
     std::shared_ptr<std::atomic<bool>> _completed = std::make_shared<std::atomic<bool>>(false);
 };

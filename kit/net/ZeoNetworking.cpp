@@ -3,6 +3,7 @@
 #include "engine/net/Reachability.h"
 #include "kit/startup/ConditionWaitActionQueue.h"
 #include "kit/settings/DataPath.h"
+#include "kit/settings/HttpClientSettings.h"
 
 #include <future>
 
@@ -10,6 +11,8 @@ namespace kit {
 
 engine::HttpClient& WorkerThreadHttpClient() {
     static engine::HttpClient client([](std::function<void()> fn) { fn(); });
+    static const bool limited = (client.SetLimits(HttpClientSettings::i().Limits()), true);
+    (void)limited;
     return client;
 }
 

@@ -381,6 +381,16 @@ TEST(FileDownloader, WritesInsideTheDataFolderAndReportsOnItsThread) {
     EXPECT_EQ(lastPercent.load(), 100);
     EXPECT_EQ(std::filesystem::file_size(engine::Paths::DataDir() / "dl" / "big.bin"), payload.size());
 
+    // Larger than the downloader accepts: a failure, and the earlier file stays as it was.
+    FileDownloader limited;
+    limited.SetMaxBytes(static_cast<std::int64_t>(payload.size()) - 1);
+    std::string tooLarge;
+    limited.DownloadFile(server.Url("/big"), "dl/big.bin", nullptr,
+                         [&](const DownloadCompletedData& d) { tooLarge = d.error; });
+    ASSERT_TRUE(nettest::SpinUntil([&] { return limited.DownloadCompleted(); }));
+    EXPECT_NE(tooLarge.find("larger than"), std::string::npos) << tooLarge;
+    EXPECT_EQ(std::filesystem::file_size(engine::Paths::DataDir() / "dl" / "big.bin"), payload.size());
+
     std::string refusal;
     downloader.DownloadFile(server.Url("/big"), "../escape.bin", nullptr,
                             [&](const DownloadCompletedData& d) { refusal = d.error; });

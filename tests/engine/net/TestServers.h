@@ -187,6 +187,82 @@ private:
     std::thread _thread;
 };
 
+// A bare HTTP/1.1 server on 127.0.0.1 that keeps connections alive: a GET is answered "ok" on the
+// same connection, a POST is counted and its connection closed without an answer, as a server does
+// when it drops an idle kept-alive connection just as the next request arrives.
+class DroppingPostServer {
+public:
+    DroppingPostServer() {
+        sockaddr_in a{};
+        _fd = BindLoopback(16, _port, a);
+        _thread = std::thread([this] { Loop(); });
+    }
+    ~DroppingPostServer() {
+        _stop = true;
+        shutdown(_fd, SHUT_RDWR);
+        _thread.join();
+        for (auto& t : _connections) t.join();
+        close(_fd);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    int Posts() const { return _posts.load(); }
+    int Connections() const { return _accepted.load(); }
+
+private:
+    void Loop() {
+        while (!_stop) {
+            int c = accept(_fd, nullptr, nullptr);
+            if (c < 0) break;
+            ++_accepted;
+            _connections.emplace_back([this, c] { Serve(c); });
+        }
+    }
+    // Reads one request (headers and a Content-Length body); false when the peer went away.
+    bool ReadRequest(int c, std::string& pending, std::string& method) {
+        std::size_t end;
+        while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+            char buf[4096];
+            pollfd p{c, POLLIN, 0};
+            if (_stop || poll(&p, 1, 200) < 0) return false;
+            if (!(p.revents & (POLLIN | POLLHUP))) continue;
+            ssize_t n = read(c, buf, sizeof buf);
+            if (n <= 0) return false;
+            pending.append(buf, static_cast<std::size_t>(n));
+        }
+        method = pending.substr(0, pending.find(' '));
+        std::size_t length = 0;
+        if (auto at = pending.find("Content-Length: "); at != std::string::npos && at < end)
+            length = std::stoul(pending.substr(at + 16));
+        while (pending.size() < end + 4 + length) {
+            char buf[4096];
+            ssize_t n = read(c, buf, sizeof buf);
+            if (n <= 0) return false;
+            pending.append(buf, static_cast<std::size_t>(n));
+        }
+        pending.erase(0, end + 4 + length);
+        return true;
+    }
+    void Serve(int c) {
+        std::string pending, method;
+        while (ReadRequest(c, pending, method)) {
+            if (method == "POST") {
+                ++_posts;
+                break;
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok";
+            if (write(c, reply.data(), reply.size()) < 0) break;
+        }
+        close(c);
+    }
+    int _fd = -1;
+    int _port = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _posts{0};
+    std::atomic<int> _accepted{0};
+    std::vector<std::thread> _connections; // accept thread only, joined after it ends
+    std::thread _thread;
+};
+
 // A listening port whose accept queue is full: the kernel drops further handshakes, so a connect
 // to it neither succeeds nor fails until the client gives up. Used to test connect time-outs.
 class UnansweredPort {
