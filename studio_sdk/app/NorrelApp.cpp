@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/json/Json.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "kit/startup/Coroutines.h"
 #include "studio_sdk/services/StudioServices.h"
@@ -13,8 +12,9 @@
 namespace norrel {
 
 std::optional<NorrelAppSettings> NorrelAppSettings::FromJson(std::string_view json) {
-    auto root = nlohmann::json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    const auto parsed = engine::ParseJson(json, "the app settings");
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const nlohmann::json& root = *parsed;
     NorrelAppSettings s;
     auto text = [&](const char* name, std::string& field) {
         if (auto it = root.find(name); it != root.end() && it->is_string()) field = it->get<std::string>();

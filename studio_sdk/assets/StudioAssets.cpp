@@ -1,6 +1,6 @@
 #include "studio_sdk/assets/StudioAssets.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 namespace norrel {
 
@@ -14,8 +14,9 @@ bool Fail(std::string* error, std::string message) {
 }
 
 std::optional<Json> ParseObject(std::string_view text, const char* what, std::string* error) {
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<Json> parsed = engine::ParseJson(text, what, error);
+    if (!parsed) return std::nullopt;
+    if (!parsed->is_object()) {
         Fail(error, std::string(what) + ": not a JSON object");
         return std::nullopt;
     }

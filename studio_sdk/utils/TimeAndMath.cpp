@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 namespace norrel {
 
@@ -125,12 +125,12 @@ std::string TimeUtils::FormatCompact(long long totalSeconds) {
 }
 
 std::optional<FormulaCoefs> FormulaCoefs::FromJson(std::string_view json) {
-    auto parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    const auto parsed = engine::ParseJson(json, "the formula coefficients");
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     FormulaCoefs coefs;
     auto read = [&](const char* name, float& field) {
-        auto it = parsed.find(name);
-        if (it != parsed.end() && it->is_number()) field = it->get<float>();
+        auto it = parsed->find(name);
+        if (it != parsed->end() && it->is_number()) field = it->get<float>();
     };
     read("a", coefs.a);
     read("b", coefs.b);
