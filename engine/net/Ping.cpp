@@ -42,10 +42,6 @@ Ping::Ping(std::string address, std::uint16_t port) : _address(std::move(address
         _time = 0;
         _done = true;
         Close();
-    } else if (errno == ECONNREFUSED) {
-        _time = 0;
-        _done = true;
-        Close();
     } else if (errno != EINPROGRESS) {
         _done = true;
         Close();
@@ -68,7 +64,7 @@ bool Ping::IsDone() {
     int error = 0;
     socklen_t len = sizeof(error);
     getsockopt(_fd, SOL_SOCKET, SO_ERROR, &error, &len);
-    if (error == 0 || error == ECONNREFUSED) {
+    if (error == 0) {
         auto elapsed = std::chrono::steady_clock::now() - _start;
         _time = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The engine's "ping": an ICMP echo needs raw sockets and so privileges a game does not have, so
-// this measures a TCP connection set-up to the address instead. The host answered when the
-// connection was accepted or actively refused (both prove it is reachable); the time is the
-// round trip of that handshake. Non-blocking: construct it, then poll IsDone() once per frame.
+// this measures a TCP connection set-up to the address and port instead. The host answered only when
+// the connection was accepted: a refusal may come from anything on the way (the loopback always
+// refuses at once), so it proves nothing. The time is the round trip of the handshake.
+// Non-blocking: construct it, then poll IsDone() once per frame.
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,7 @@ public:
     Ping(const Ping&) = delete;
     Ping& operator=(const Ping&) = delete;
 
-    // True once the host answered or the attempt failed (bad address, unreachable network).
+    // True once the host answered or the attempt failed (refused, bad address, unreachable network).
     // An unanswered ping stays not done; the caller decides how long to wait.
     bool IsDone();
     // Round-trip time in milliseconds once answered; -1 otherwise.

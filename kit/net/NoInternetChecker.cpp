@@ -248,7 +248,9 @@ engine::Routine RunHttpProbe(const std::string* url, ProbeOutcome* outcome) {
 
 // One ping, given FAILURE_INTERVAL seconds of real time.
 engine::Routine RunPing(const std::string* address, ProbeOutcome* outcome) {
-    auto ping = std::make_shared<engine::Ping>(*address);
+    const int port = NoInternetChecker::PingPort();
+    if (port <= 0 || port > 65535) co_return; // no port to reach: the ping fails
+    auto ping = std::make_shared<engine::Ping>(*address, static_cast<std::uint16_t>(port));
     engine::Ping* p = ping.get();
     const double start = RealNow();
     engine::WaitUntil pinged(

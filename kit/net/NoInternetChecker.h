@@ -4,7 +4,8 @@
 // pings), keeps the result in HasConnection and shows or hides the full-screen no-internet panel.
 // It tests when it starts and then every 5 s of real time while it finds no connection; a failed
 // score request takes the device for offline (once per run) and a successful one hides the panel.
-// The probe targets are settings; none of the defaults leaves the loopback. Main thread only.
+// The probe targets are settings; none of the defaults leaves the loopback: they are the platform
+// sandbox's address and port. Main thread only.
 
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasGroup.h"
@@ -27,10 +28,12 @@ struct NoInternetCheckerSettings : SerializableSettings<NoInternetCheckerSetting
     // ("/cdn-cgi/trace" in its path makes the probe a GET).
     std::vector<std::string> httpProbeUrls{"http://127.0.0.1:8080/generate_204", "http://[::1]:8080/generate_204",
                                            "http://127.0.0.1:8080/cdn-cgi/trace"};
-    // Ping targets, in order (numeric addresses).
+    // Ping targets, in order (numeric addresses), and the TCP port a ping connects to. A development
+    // run aims both lists at the platform sandbox, so a stopped sandbox reads as offline.
     std::vector<std::string> icmpHosts{"127.0.0.1", "::1"};
+    int pingPort = 8080;
 };
-TX_JSON_RECORD(NoInternetCheckerSettings, httpProbeUrls, icmpHosts)
+TX_JSON_RECORD(NoInternetCheckerSettings, httpProbeUrls, icmpHosts, pingPort)
 
 // The full-screen panel, loaded from its template "NoInternetPopup" (built in code when the app has
 // registered none) and kept across scene loads.
@@ -69,6 +72,7 @@ public:
 
     static std::vector<std::string> IcmpHosts() { return NoInternetCheckerSettings::i().icmpHosts; }
     static std::vector<std::string> HttpProbeUrls() { return NoInternetCheckerSettings::i().httpProbeUrls; }
+    static int PingPort() { return NoInternetCheckerSettings::i().pingPort; }
 
     bool HasConnection() const { return _hasConnection; }
     bool IsChecking() const { return _isChecking; }

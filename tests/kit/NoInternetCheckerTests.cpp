@@ -44,6 +44,7 @@ public:
         _server.Start();
     }
     std::string Url(const std::string& path) const { return _server.Url(path); }
+    int Port() const { return _server.Port(); }
     int Hits(const std::string& key) {
         std::lock_guard lock(_mutex);
         return _hits[key];
@@ -80,15 +81,24 @@ protected:
         engine::SetNetworkReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
 
-    // The probe settings: paths on the loopback server, and ping targets.
-    void Probes(const std::vector<std::string>& paths, const std::vector<std::string>& pings = {"no-such-address"}) {
-        std::string urls;
-        for (const auto& p : paths) urls += (urls.empty() ? "\"" : ",\"") + server.Url(p) + "\"";
-        std::string hosts;
-        for (const auto& h : pings) hosts += (hosts.empty() ? "\"" : ",\"") + h + "\"";
+    // The probe settings: paths on the loopback server, and ping targets (on the server's port
+    // unless another is given).
+    void Probes(const std::vector<std::string>& paths, const std::vector<std::string>& pings = {"no-such-address"},
+                int pingPort = 0) {
+        std::vector<std::string> urls;
+        for (const auto& p : paths) urls.push_back(server.Url(p));
+        ProbeUrls(urls, pings, pingPort ? pingPort : server.Port());
+    }
+    void ProbeUrls(const std::vector<std::string>& urls, const std::vector<std::string>& pings, int pingPort) {
+        auto list = [](const std::vector<std::string>& items) {
+            std::string out;
+            for (const auto& item : items) out += (out.empty() ? "\"" : ",\"") + item + "\"";
+            return out;
+        };
         kit::ConfigScriptable::ResetLoadedConfig();
         kit::ConfigScriptable::LoadFromText(R"({"configScriptable":{"noInternetCheckerSettings":{"httpProbeUrls":[)" +
-                                            urls + R"(],"icmpHosts":[)" + hosts + "]}}}");
+                                            list(urls) + R"(],"icmpHosts":[)" + list(pings) + R"(],"pingPort":)" +
+                                            std::to_string(pingPort) + "}}}");
     }
     void Start() {
         NoInternetChecker::InitializeService();
@@ -193,12 +203,27 @@ TEST_F(NoInternetCheckerTest, EveryProbeAndPingFailingIsOfflineAndAPingCanRescue
     EXPECT_EQ(LinesWith("PING FAILED: also-not-an-address"), 1);
     EXPECT_EQ(LinesWith("all probes failed — offline | state -> OFFLINE"), 1);
 
-    // A loopback address answers the TCP ping (refused or accepted proves it reachable).
+    // A ping answers when the target accepts a connection on the ping port.
     kit::ServiceObjects::DisposeAll();
     Probes({"/fail"}, {"127.0.0.1"});
     Start();
     ASSERT_TRUE(StepUntil([this] { return checker->HasConnection(); }));
     EXPECT_EQ(LinesWith("PING OK: 127.0.0.1 ("), 1);
+}
+
+TEST_F(NoInternetCheckerTest, AStoppedSandboxReadsAsOffline) {
+    // Every probe and ping aims at the sandbox's host and port, where nothing listens: a refused
+    // connection is no answer.
+    const int closed = nettest::ClosedPort();
+    const std::string base = "http://127.0.0.1:" + std::to_string(closed);
+    ProbeUrls({base + "/generate_204", base + "/cdn-cgi/trace"}, {"127.0.0.1", "::1"}, closed);
+    Start();
+    ASSERT_TRUE(TestDone());
+    EXPECT_FALSE(checker->HasConnection());
+    EXPECT_TRUE(PanelVisible());
+    EXPECT_EQ(LinesWith("PING FAILED: 127.0.0.1"), 1);
+    EXPECT_EQ(LinesWith("PING FAILED: ::1"), 1);
+    EXPECT_EQ(LinesWith("all probes failed — offline | state -> OFFLINE"), 1);
 }
 
 TEST_F(NoInternetCheckerTest, ScoreFailuresShowThePanelOncePerRunAndSuccessHidesIt) {

@@ -289,8 +289,8 @@ TEST(Ping, AnsweredRefusedAndInvalid) {
     };
     const Case cases[] = {
         {"listening", "127.0.0.1", listener.Port(), true},
-        {"refused still proves the host is there", "127.0.0.1", nettest::ClosedPort(), true},
-        {"ipv6 loopback refused", "::1", nettest::ClosedPort(), true},
+        {"refused is no answer", "127.0.0.1", nettest::ClosedPort(), false},
+        {"ipv6 loopback refused", "::1", nettest::ClosedPort(), false},
         {"host names are not resolved", "localhost", listener.Port(), false},
         {"garbage", "999.1.1.1", listener.Port(), false},
     };
