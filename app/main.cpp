@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 
@@ -52,15 +55,38 @@ private:
     bool _ownsAudio = false;
 };
 
+// A frame count: a whole number from 0 that fits a 64-bit count (the text is checked before it is
+// converted, so a huge value is refused instead of saturating).
+const CLI::Validator FrameCount(
+    [](const std::string& text) -> std::string {
+        std::int64_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc::result_out_of_range) return text + " is beyond a 64-bit count";
+        if (ec != std::errc() || end != text.data() + text.size()) return text + " is not a whole number";
+        if (value < 0) return text + " is below 0";
+        return {};
+    },
+    "FRAMES");
+
+const CLI::Validator FramesPerSecond(
+    [](const std::string& text) -> std::string {
+        double value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
+            return text + " is not a finite number above 0";
+        return {};
+    },
+    "FPS");
+
 } // namespace
 
 int main(int argc, char** argv) {
     app::AppOptions options;
     CLI::App cli{"Klondike solitaire"};
     cli.add_flag("--headless", options.headless, "Run without a window");
-    cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", options.frames, "Stop after this many frames")->check(FrameCount);
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: the source tree's assets/)");
-    cli.add_option("--fps", options.fps, "Frames per second")->check(CLI::PositiveNumber);
+    cli.add_option("--fps", options.fps, "Frames per second")->check(FramesPerSecond);
     cli.add_flag("--demo", options.demo, "Show the demonstration scene of the presentation layer");
     cli.add_option("--screenshot", options.screenshot,
                    "Save the last frame as a PNG file (with --headless: drawn offscreen, no display needed)");
@@ -79,7 +105,13 @@ int main(int argc, char** argv) {
     std::string consentAnswer;
     cli.add_option("--consent", consentAnswer, "Answer every consent dialog at once (for a headless run)")
         ->check(CLI::IsMember({"accept-all", "deny-all"}));
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help answers with code 0; any value that makes no sense is a usage error.
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
     sdk::firebase::Firebase::Install(std::make_unique<sdk::firebase::StandIn>(firebase));
     sdk::consent::StandInSettings consent;
     consent.autoAnswer = sdk::consent::ParseAutoAnswer(consentAnswer).value_or(sdk::consent::AutoAnswer::None);

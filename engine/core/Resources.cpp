@@ -40,10 +40,12 @@ bool Resources::IsPlainName(std::string_view name) {
     return true;
 }
 
+// A name is looked up as given, then with these extensions.
+constexpr const char* kExtensions[] = {"", ".json", ".txt", ".csv", ".bytes"};
+
 std::optional<std::filesystem::path> Resources::FindFile(std::string_view name) const {
     const std::filesystem::path root = Root();
-    static const char* const extensions[] = {"", ".json", ".txt", ".csv", ".bytes"};
-    for (const char* extension : extensions) {
+    for (const char* extension : kExtensions) {
         std::filesystem::path candidate = root / (std::string(name) + extension);
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
@@ -59,7 +61,16 @@ std::optional<TextAsset> Resources::LoadText(std::string_view name, std::string*
     if (!IsValidName(name)) return fail("invalid resource name \"" + std::string(name) + "\"");
     if (auto found = _memory.find(name); found != _memory.end()) return TextAsset{std::string(name), {}, found->second};
     auto path = FindFile(name);
-    if (!path) return fail("resource \"" + std::string(name) + "\" not found in " + Root().string());
+    if (!path) {
+        // Named like the asset but not a file: say so rather than "not found".
+        for (const char* extension : kExtensions) {
+            const std::filesystem::path candidate = Root() / (std::string(name) + extension);
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec))
+                return fail("resource \"" + std::string(name) + "\" is a folder, not a file: " + candidate.string());
+        }
+        return fail("resource \"" + std::string(name) + "\" not found in " + Root().string());
+    }
     std::ifstream in(*path, std::ios::binary);
     if (!in) return fail("resource \"" + std::string(name) + "\" is not readable: " + path->string());
     std::ostringstream text;

@@ -140,7 +140,7 @@ TEST_F(ResourcesTest, MissingInvalidAndUnreadableNamesGiveAClearError) {
     };
     for (const Case& c : {Case{"Nope", "resource \"Nope\" not found"}, Case{"../etc/passwd", "invalid resource name"},
                           Case{"/etc/passwd", "invalid resource name"}, Case{"", "invalid resource name"},
-                          Case{"Deals", "resource \"Deals\" not found"}}) {
+                          Case{"Deals", "resource \"Deals\" is a folder, not a file"}}) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_FALSE(resources.LoadText(c.name, &error));
