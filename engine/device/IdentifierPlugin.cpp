@@ -3,8 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
 #include "engine/crypto/Crypto.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -35,8 +34,8 @@ std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file) {
     if (!in) return std::nullopt;
     std::stringstream text;
     text << in.rdbuf();
-    auto j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    auto j = ParseJson(text.str(), file.string());
+    if (!j || !j->is_object()) return std::nullopt;
     return j;
 }
 
