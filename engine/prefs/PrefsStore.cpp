@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
-#include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -41,13 +41,26 @@ private:
     sqlite3_stmt* _stmt = nullptr;
 };
 
-std::string TimeStamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
+// Only a file SQLite finds damaged is set aside; anything else (no permission, a read-only folder
+// or file, a lock, an I/O error) says nothing about the file, which may well be a good one.
+bool IsDamaged(int code) {
+    return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+}
+
+// The file as a read-only URI that ignores the write-ahead log and locks: the last way to read a
+// store whose folder cannot hold the log's shared-memory file.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 } // namespace
@@ -55,7 +68,9 @@ std::string TimeStamp() {
 PrefsStore::PrefsStore(std::filesystem::path file, MessageSink onMessage)
     : _file(std::move(file)), _onMessage(std::move(onMessage)) {
     std::string error;
-    if (Open(error) && LoadAll(error)) return;
+    int code = Open(error);
+    if (code == SQLITE_OK) code = LoadAll(error);
+    if (code == SQLITE_OK) return;
     Close();
     _values.clear();
     std::error_code ec;
@@ -65,9 +80,16 @@ PrefsStore::PrefsStore(std::filesystem::path file, MessageSink onMessage)
                 "); preferences are kept in memory only for this run.");
         return;
     }
-    MoveAside(error);
+    if (!IsDamaged(code)) {
+        LoadReadOnly();
+        Message("[Prefs] Cannot open the preferences store " + _file.string() + " for writing (" + error +
+                "); it is left as it is and preferences are kept in memory only for this run" +
+                (_values.empty() ? "." : ", starting from its values."));
+        return;
+    }
+    if (!MoveAside(error)) return;
     std::string freshError;
-    if (!Open(freshError) || !LoadAll(freshError)) {
+    if (Open(freshError) != SQLITE_OK || LoadAll(freshError) != SQLITE_OK) {
         Close();
         _values.clear();
         Message("[Prefs] Cannot create a fresh preferences store " + _file.string() + " (" + freshError +
@@ -79,48 +101,66 @@ PrefsStore::~PrefsStore() {
     Close();
 }
 
-bool PrefsStore::Open(std::string& error) {
+int PrefsStore::Open(std::string& error) {
     std::error_code ec;
     if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
     int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-        return false;
+        return rc;
+    }
+    // SQLite opens a file it may not write read-only without a word; saves would then all fail.
+    if (sqlite3_db_readonly(_db, "main") == 1) {
+        error = "the file is read-only";
+        return SQLITE_READONLY;
     }
     // Another copy of the program may briefly hold the lock.
     sqlite3_busy_timeout(_db, 2000);
     // Write-ahead log with full sync: a commit is either wholly in the file or not at all,
     // whenever the process dies.
-    if (!Exec(_db, "PRAGMA journal_mode=WAL", error) || !Exec(_db, "PRAGMA synchronous=FULL", error)) return false;
+    if (!Exec(_db, "PRAGMA journal_mode=WAL", error) || !Exec(_db, "PRAGMA synchronous=FULL", error))
+        return sqlite3_extended_errcode(_db);
     {
         Statement check(_db, "PRAGMA quick_check");
-        if (!check) {
+        if (!check || sqlite3_step(check.get()) != SQLITE_ROW) {
             error = sqlite3_errmsg(_db);
-            return false;
-        }
-        int step = sqlite3_step(check.get());
-        if (step != SQLITE_ROW) {
-            error = sqlite3_errmsg(_db);
-            return false;
+            return sqlite3_extended_errcode(_db);
         }
         const unsigned char* result = sqlite3_column_text(check.get(), 0);
         std::string verdict = result ? reinterpret_cast<const char*>(result) : "";
         if (verdict != "ok") {
             error = "integrity check failed: " + verdict;
-            return false;
+            return SQLITE_CORRUPT;
         }
     }
-    return Exec(_db,
-                "CREATE TABLE IF NOT EXISTS prefs ("
-                "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
-                error);
+    if (!Exec(_db,
+              "CREATE TABLE IF NOT EXISTS prefs ("
+              "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+              error))
+        return sqlite3_extended_errcode(_db);
+    return SQLITE_OK;
 }
 
-bool PrefsStore::LoadAll(std::string& error) {
+void PrefsStore::LoadReadOnly() {
+    // Plainly first, so a write-ahead log is read too; then ignoring it when it cannot be.
+    for (bool immutable : {false, true}) {
+        const std::string name = immutable ? ImmutableUri(_file) : _file.string();
+        const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+        std::string ignored;
+        if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) == SQLITE_OK && LoadAll(ignored) == SQLITE_OK) {
+            Close();
+            return;
+        }
+        Close();
+        _values.clear();
+    }
+}
+
+int PrefsStore::LoadAll(std::string& error) {
     Statement select(_db, "SELECT key, type, value FROM prefs");
     if (!select) {
         error = sqlite3_errmsg(_db);
-        return false;
+        return sqlite3_extended_errcode(_db);
     }
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -150,9 +190,9 @@ bool PrefsStore::LoadAll(std::string& error) {
     }
     if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(_db);
-        return false;
+        return sqlite3_extended_errcode(_db);
     }
-    return true;
+    return SQLITE_OK;
 }
 
 void PrefsStore::Close() {
@@ -162,35 +202,29 @@ void PrefsStore::Close() {
     }
 }
 
-void PrefsStore::MoveAside(const std::string& reason) {
-    std::filesystem::path aside = _file;
-    aside += ".unreadable-" + TimeStamp();
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-        aside = _file;
-        aside += ".unreadable-" + TimeStamp() + "-" + std::to_string(n);
-    }
-    std::filesystem::rename(_file, aside, ec);
-    if (ec) {
-        // Cannot keep a copy; the file still has to go, or every run would stop here.
-        std::filesystem::remove(_file, ec);
+bool PrefsStore::MoveAside(const std::string& reason) {
+    std::optional<std::filesystem::path> aside = Paths::MoveAside(_file);
+    if (!aside) {
+        // Never removed: a copy that cannot be kept is still the player's only one.
         Message("[Prefs] The preferences store " + _file.string() + " could not be read (" + reason +
-                ") nor moved aside; it was removed and a fresh store is used.");
-    } else {
-        _movedAsideTo = aside;
-        Message("[Prefs] The preferences store " + _file.string() + " could not be read (" + reason +
-                "); it was moved to " + aside.string() + " and a fresh store is used.");
+                ") nor moved aside; it is left as it is and preferences are kept in memory only for this run.");
+        return false;
     }
+    _movedAsideTo = aside;
+    Message("[Prefs] The preferences store " + _file.string() + " could not be read (" + reason +
+            "); it was moved to " + aside->string() + " and a fresh store is used.");
     // The journal files belong to the old file; a fresh store must not pick them up.
+    std::error_code ec;
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::filesystem::path side = _file;
         side += suffix;
         if (!std::filesystem::exists(side, ec)) continue;
-        std::filesystem::path sideAside = aside;
+        std::filesystem::path sideAside = *aside;
         sideAside += suffix;
         std::filesystem::rename(side, sideAside, ec);
         if (ec) std::filesystem::remove(side, ec);
     }
+    return true;
 }
 
 void PrefsStore::Message(const std::string& text) const {

@@ -17,8 +17,10 @@ namespace engine {
 // A persistent key-value store of typed values (int, float, text) in one SQLite file.
 // Every read is served from memory; writes change memory and mark the key; Save() writes the
 // marked keys in one transaction. A crash therefore loses at most the writes since the last
-// Save() and never leaves a half-written store. A file that cannot be opened or read is moved
-// aside and the store starts empty.
+// Save() and never leaves a half-written store. A file SQLite finds damaged (not a database,
+// corrupt) is moved aside and the store starts empty; a file it may not open for writing (no
+// permission, a read-only folder or file) is left as it is and the store runs in memory, starting
+// from the file's values when it can be read.
 class PrefsStore {
 public:
     // Where the store reports a file it could not use; empty: the engine's console log.
@@ -57,10 +59,14 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
 
-    bool Open(std::string& error);
-    bool LoadAll(std::string& error);
+    // SQLite result codes, SQLITE_OK (0) on success.
+    int Open(std::string& error);
+    int LoadAll(std::string& error);
+    // Fills memory from a store that cannot be opened for writing, when it can be read at all.
+    void LoadReadOnly();
     void Close();
-    void MoveAside(const std::string& reason);
+    // False, with the file left in place, when it cannot be moved.
+    bool MoveAside(const std::string& reason);
     void Message(const std::string& text) const;
     void Put(std::string_view key, Value value);
     // The value under the key when it holds a T; the default otherwise.

@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +294,117 @@ TEST_F(PrefsStoreTest, KillAfterSaveLosesOnlyTheLaterWrites) {
     EXPECT_EQ(store->GetInt("saved"), 1);
     EXPECT_EQ(store->GetString("name"), "first");
     EXPECT_FALSE(store->HasKey("unsaved"));
+}
+
+// Runs `scenario` in a child process without the power to ignore file modes (as root the child
+// becomes "nobody" first, after handing it the test folder), so a read-only folder or file is one.
+// As root, `dir` must be reachable by others (see below).
+// The scenario returns what went wrong, empty when nothing did; the child's verdict is its exit code.
+void RunWithoutOverride(const fs::path& dir, const std::function<std::string()>& scenario) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir))
+                if (lchown(entry.path().c_str(), 65534, 65534) != 0) _exit(5);
+            if (chown(dir.c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(5);
+        }
+        std::string failure = scenario();
+        if (write(fds[1], failure.data(), failure.size()) < 0) _exit(3);
+        _exit(failure.empty() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string failure;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) failure.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 5) GTEST_SKIP() << "cannot drop the power to override file modes";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << failure;
+}
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PrefsStoreTest, AStoreItMayNotWriteIsKeptAndUsedInMemory) {
+    struct Case {
+        const char* name;
+        fs::perms folder, file;
+        bool corrupt;
+        bool valuesRead; // the saved values are still served from memory
+    };
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms folderRw = fs::perms::owner_all;
+    const fs::perms folderRo = fs::perms::owner_read | fs::perms::owner_exec;
+    // As root the scenario runs as "nobody", which must reach the folder: a temporary folder then.
+    fs::path temporary;
+    if (geteuid() == 0) {
+        std::string pattern = (fs::temp_directory_path() / "klondike-prefs-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        temporary = pattern;
+        chmod(temporary.c_str(), 0755);
+        _dir = temporary / "data";
+        _file = _dir / "prefs.db";
+    }
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!dir.empty()) fs::remove_all(dir, ec);
+        }
+    } cleanup{temporary};
+    const Case cases[] = {
+        {"read-only data folder", folderRo, rw, false, true},
+        {"read-only store file", folderRw, fs::perms::owner_read, false, true},
+        {"unreadable store file", folderRw, fs::perms::none, false, false},
+        {"corrupt store in a read-only folder", folderRo, rw, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::permissions(_dir, folderRw, ec);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        {
+            auto store = Open();
+            store->SetString("progress", "level 12");
+            ASSERT_TRUE(store->Save());
+        }
+        fs::remove(fs::path(_file.string() + "-wal"));
+        fs::remove(fs::path(_file.string() + "-shm"));
+        if (c.corrupt) std::ofstream(_file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+        const std::string before = FileText(_file);
+        fs::permissions(_file, c.file);
+        fs::permissions(_dir, c.folder);
+        RunWithoutOverride(_dir, [&]() -> std::string {
+            std::vector<std::string> messages;
+            engine::PrefsStore store(_file, [&](const std::string& m) { messages.push_back(m); });
+            if (store.IsPersistent()) return "the store claims to persist";
+            if (store.MovedAsideTo()) return "a good file was moved aside";
+            if (messages.size() != 1) return "expected one message, got " + std::to_string(messages.size());
+            const std::string& m = messages[0];
+            if (m.find(_file.string()) == std::string::npos || m.find("in memory") == std::string::npos)
+                return "the message does not say the store runs in memory: " + m;
+            if (m.find("moved to") != std::string::npos || m.find("removed") != std::string::npos)
+                return "the message claims the file was moved or removed: " + m;
+            if (c.valuesRead && store.GetString("progress") != "level 12") return "the saved values are lost";
+            store.SetInt("later", 1);
+            if (store.Save()) return "a save reported success";
+            return {};
+        });
+        fs::permissions(_dir, folderRw);
+        fs::permissions(_file, rw);
+        EXPECT_TRUE(FileText(_file) == before) << "the store file changed";
+        EXPECT_EQ(FilesNamedLike("unreadable"), 0);
+    }
 }
 
 TEST(PlayerPrefsTest, DefaultStoreLivesInTheDataFolder) {
