@@ -25,8 +25,8 @@ bool IsBlank(const std::string& body) {
 // A JSON object's boolean member; a missing or non-boolean member reads as false. Nothing when the
 // text is not a JSON object.
 std::optional<nlohmann::json> ParseObject(const std::string& body) {
-    auto parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto parsed = engine::ParseJson(body, "the reply");
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
 }
 

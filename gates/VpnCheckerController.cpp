@@ -45,8 +45,9 @@ auto Guarded(const std::shared_ptr<bool>& alive, F action) {
 // ---- ServerResponseData
 
 std::optional<ServerResponseData> ServerResponseData::Parse(const std::string& body) {
-    auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    const auto parsed = engine::ParseJson(body, "the reply");
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const nlohmann::json& json = *parsed;
     ServerResponseData data;
     auto flag = [&json](const char* name) {
         auto it = json.find(name);

@@ -3,12 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/json/Json.h"
 #include "engine/ui/Ui.h"
 #include "gates/GateUi.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <iterator>
 
 namespace sdk::consent {
 
@@ -63,8 +63,10 @@ struct StandIn::Impl : std::enable_shared_from_this<StandIn::Impl> {
         choices.reset();
         std::ifstream in(File());
         if (!in) return;
-        auto json = nlohmann::json::parse(in, nullptr, false);
-        if (json.is_discarded() || !json.is_object() || !json.contains("choices") || !json["choices"].is_object()) {
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto parsed = engine::ParseJson(text, File().string());
+        nlohmann::json json = parsed.value_or(nlohmann::json());
+        if (!json.is_object() || !json.contains("choices") || !json["choices"].is_object()) {
             engine::Log::Warning("[ConsentStandIn] the kept choices cannot be read; asking again");
             return;
         }
