@@ -1,6 +1,6 @@
 #include "ads/EarlyInters.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "ads/AdNetworksManager.h"
 #include "ads/AdsEnvironment.h"
@@ -86,7 +86,7 @@ void EarlyInters::Query() {
                 [this, alive](const std::string& body) {
                     if (!alive.lock()) return;
                     // A reply that cannot be read is an answer without a show.
-                    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+                    nlohmann::json json = engine::ParseJson(body, "the reply").value_or(nlohmann::json());
                     bool show = false;
                     if (json.is_object())
                         if (auto found = json.find("show"); found != json.end() && found->is_boolean())

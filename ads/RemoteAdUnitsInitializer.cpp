@@ -1,6 +1,6 @@
 #include "ads/RemoteAdUnitsInitializer.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "ads/AdsEnvironment.h"
 #include "engine/device/AppInfo.h"
@@ -19,7 +19,7 @@ std::optional<std::string> TextField(const nlohmann::json& json, const char* nam
 } // namespace
 
 std::optional<RemoteAdIdsData> RemoteAdIdsData::Parse(const std::string& body) {
-    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json json = engine::ParseJson(body, "the reply").value_or(nlohmann::json());
     if (!json.is_object()) return std::nullopt;
     RemoteAdIdsData data;
     data.banner_ad_unit_id = TextField(json, "banner_ad_unit_id");

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -56,7 +56,7 @@ StandInSettings LoadStandInSettings(const std::filesystem::path& file, std::stri
     if (!in) return settings;
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json json = engine::ParseJson(text.str(), file.string()).value_or(nlohmann::json());
     if (!json.is_object()) {
         if (error) *error = file.string() + " is not a JSON object";
         return settings;
