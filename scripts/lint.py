@@ -8,7 +8,8 @@ a wait as a named local first and co_await the local:
     engine::WaitUntil wait([state] { return state->done; });
     co_await std::move(wait);
 
-This check flags co_await operands holding a lambda with a by-value capture or a string literal.
+This check flags co_await operands holding a lambda with a by-value capture, a string literal, or a
+tween made in place (a shared pointer); await a named tween instead.
 
 JSON is read through engine::ParseJson (engine/json), which refuses documents nested deep enough
 to exhaust the stack when they are copied or printed. A direct nlohmann parse call elsewhere in
@@ -23,6 +24,7 @@ FOLDERS = ["engine", "kit", "game", "gates", "platform", "ads", "studio_sdk", "s
 CAPTURE = re.compile(r"\[([^\]]*)\]\s*(\(|\{|mutable)")
 RAW_JSON_PARSE = re.compile(r"\b(?:nlohmann::(?:ordered_)?json|json|Json|ordered_json)::parse\s*\(")
 JSON_READER = pathlib.Path("engine") / "json"
+MADE_TWEEN = re.compile(r"\b(Tween[A-Z]\w*|CreateSequence|DelayedCall|FromTo|make_shared)\s*[<(]|\.To\s*<")
 
 
 def operands(text):
@@ -57,9 +59,9 @@ def main():
                                     "refuses documents nested too deep")
             for pos, operand in operands(code):
                 line = code.count("\n", 0, pos) + 1
-                if any(by_value(c.group(1)) for c in CAPTURE.finditer(operand)) or '"' in operand:
+                if any(by_value(c.group(1)) for c in CAPTURE.finditer(operand)) or '"' in operand or MADE_TWEEN.search(operand):
                     problems.append(f"{path.relative_to(ROOT)}:{line}: co_await operand owns a temporary "
-                                    "(by-value capture or string); build the wait as a named local first")
+                                    "(by-value capture, string or tween); build it as a named local first")
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -13,7 +13,8 @@
 
 namespace engine {
 
-// Something a routine waits on: `co_await SomeWait(...)`. Begin runs when the routine reaches the
+// Something a routine waits on: `co_await SomeWait(...)`, or `co_await x` for a type that has an
+// AsWait(x) (an engine::Event waits for its next raise, a tween for its end). Begin runs when the routine reaches the
 // co_await; KeepWaiting is asked right then and once per frame afterwards, in the routines phase of
 // the frame loop, and the routine resumes as soon as it answers false. Derive from it for waits of
 // your own (a wait with a timeout, a wait for a task).
@@ -141,6 +142,14 @@ public:
                 wait = std::make_unique<std::decay_t<W>>(std::move(instruction));
             return WaitAwaiter{this};
         }
+
+        // Anything with an AsWait(x) of its own, found next to its type (an event, a tween):
+        // `co_await x` waits on what AsWait makes of it.
+        template <typename T>
+        requires(!std::derived_from<std::decay_t<T>, WaitInstruction>) && requires(T&& awaited) {
+            { AsWait(std::forward<T>(awaited)) } -> std::derived_from<WaitInstruction>;
+        }
+        auto await_transform(T&& awaited) { return await_transform(AsWait(std::forward<T>(awaited))); }
 
         struct ChildAwaiter;
         ChildAwaiter await_transform(Routine&& child);

@@ -2,8 +2,9 @@
 
 #include "engine/device/NativeDialogs.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
 
-#include <algorithm>
+#include <string>
 
 namespace engine {
 namespace {
@@ -11,26 +12,7 @@ namespace {
 constexpr float kBoxWidth = 860;
 constexpr float kButtonHeight = 120;
 
-RectTransform& Node(GameObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size) {
-    auto& rect = RectTransform::Ensure(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return rect;
-}
-
-Text* Label(Engine& engine, GameObject* parent, const std::string& name, const std::string& text, int size,
-            Vector2 position, Vector2 box) {
-    auto* object = engine.CreateObject(name, parent);
-    Node(*object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, box);
-    auto* label = object->AddComponent<Text>();
-    label->SetText(text);
-    label->SetFontSize(size);
-    label->SetColor({0.1f, 0.1f, 0.1f, 1});
-    label->SetAlignment(TextAnchor::MiddleCenter);
-    label->raycastTarget = false;
-    return label;
-}
+const Color kInk{0.1f, 0.1f, 0.1f, 1};
 
 // A backdrop tap that is not on the box dismisses the dialog.
 class Backdrop : public Component, public IPointerClickHandler {
@@ -71,44 +53,41 @@ void NativeDialogPresenter::Rebuild() {
     scaler->matchWidthOrHeight = 0.5f;
     _root = ObjectRef<GameObject>(root);
 
-    auto* dim = _engine.CreateObject("Backdrop", root);
-    Node(*dim, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    dim->AddComponent<Image>()->SetColor({0, 0, 0, 0.6f});
+    UiBuilder ui(_engine, root);
+    NodeBuilder dim = ui.Node("Backdrop").Fill().Image(nullptr, {0, 0, 0, 0.6f});
 
     if (dialog) {
-        dim->AddComponent<Backdrop>()->dialogId = dialog->id;
-        const float height = 520 + (dialog->buttonLabels.size() > 2 ? kButtonHeight : 0);
-        auto* box = _engine.CreateObject("Dialog", root);
-        Node(*box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kBoxWidth, height});
-        box->AddComponent<Image>()->SetColor({0.97f, 0.97f, 0.97f, 1});
-        Label(_engine, box, "Title", dialog->title, 52, {0, height / 2 - 70}, {kBoxWidth - 60, 90});
-        Text* message = Label(_engine, box, "Message", dialog->message, 38, {0, 20}, {kBoxWidth - 80, height - 320});
-        message->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
-
+        dim.Add<Backdrop>().Get<Backdrop>()->dialogId = dialog->id;
         const std::size_t count = dialog->buttonLabels.size();
-        const std::size_t perRow = count > 2 ? 1 : std::max<std::size_t>(count, 1);
-        const float buttonWidth = (kBoxWidth - 60 - 20 * static_cast<float>(perRow - 1)) / static_cast<float>(perRow);
+        // Up to two buttons share a row; more stand one under the other.
+        const std::size_t rows = count > 2 ? count : 1;
+        const float buttonsHeight = static_cast<float>(rows) * kButtonHeight + static_cast<float>(rows - 1) * 10;
+        const float height = 520 + (count > 2 ? kButtonHeight : 0);
+        NodeBuilder box = ui.Node("Dialog").Size({kBoxWidth, height}).Image(nullptr, {0.97f, 0.97f, 0.97f, 1});
+        box.Child("Title").Position({0, height / 2 - 70}).Size({kBoxWidth - 60, 90}).Text(dialog->title, 52, kInk);
+        box.Child("Message")
+            .Position({0, 20})
+            .Size({kBoxWidth - 80, height - 320})
+            .Text(dialog->message, 38, kInk)
+            .Wrap();
+
+        NodeBuilder buttons = box.Child("Buttons").Anchors({0, 0}, {1, 0}).Pivot({0.5f, 0}).Position({0, 40});
+        buttons.Size({-60, buttonsHeight});
+        if (count > 2)
+            buttons.Column(10).ExpandChildren(true, false);
+        else
+            buttons.Row(20).ExpandChildren(true, true);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t row = i / perRow;
-            const std::size_t column = i % perRow;
-            auto* object = _engine.CreateObject("Button" + std::to_string(i), box);
-            const float x = -kBoxWidth / 2 + 30 + buttonWidth / 2 + static_cast<float>(column) * (buttonWidth + 20);
-            const float y = -height / 2 + 40 + kButtonHeight / 2 +
-                            static_cast<float>((count + perRow - 1) / perRow - 1 - row) * (kButtonHeight + 10);
-            Node(*object, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {buttonWidth, kButtonHeight});
-            object->AddComponent<Image>()->SetColor({0.16f, 0.45f, 0.85f, 1});
-            auto* button = object->AddComponent<Button>();
-            button->onClick.Add([id = dialog->id, i] { NativeDialogs::Press(id, i); });
-            Text* label =
-                Label(_engine, object, "Label", dialog->buttonLabels[i], 40, {0, 0}, {buttonWidth, kButtonHeight});
-            label->SetColor({1, 1, 1, 1});
+            NodeBuilder button = buttons.Child("Button" + std::to_string(i))
+                                     .Preferred(0, kButtonHeight)
+                                     .Image(nullptr, {0.16f, 0.45f, 0.85f, 1})
+                                     .Button([id = dialog->id, i] { NativeDialogs::Press(id, i); });
+            button.Child("Label").Fill().Text(dialog->buttonLabels[i], 40, {1, 1, 1, 1});
         }
     } else if (preloader) {
-        auto* box = _engine.CreateObject("Preloader", root);
-        Node(*box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 300});
-        box->AddComponent<Image>()->SetColor({0.97f, 0.97f, 0.97f, 1});
-        Label(_engine, box, "Title", preloader->title, 48, {0, 60}, {640, 80});
-        Label(_engine, box, "Message", preloader->message, 36, {0, -40}, {640, 120});
+        NodeBuilder box = ui.Node("Preloader").Size({700, 300}).Image(nullptr, {0.97f, 0.97f, 0.97f, 1});
+        box.Child("Title").Position({0, 60}).Size({640, 80}).Text(preloader->title, 48, kInk);
+        box.Child("Message").Position({0, -40}).Size({640, 120}).Text(preloader->message, 36, kInk);
     }
 }
 

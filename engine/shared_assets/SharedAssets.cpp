@@ -42,6 +42,18 @@ bool GameEvent::RemoveCallback(const CallbackId& id) {
     return detail::RemoveLast(_callbacks, [&](const auto& e) { return e.id == id; });
 }
 
+Connection GameEvent::Connect(std::function<void()> callback) {
+    if (!callback) return {};
+    CallbackId id = CallbackId::Unique();
+    AddCallback(id, std::move(callback));
+    return ConnectionFor(id);
+}
+
+Connection GameEvent::ConnectionFor(const CallbackId& id) {
+    if (!_connections) _connections = std::make_shared<Connections>(*this);
+    return Connection(_connections, id);
+}
+
 void GameEventListener::SetEvent(GameEvent* event) {
     bool registered = IsActiveAndEnabled() && _event;
     if (registered) _event->RemoveListener(this);

@@ -133,12 +133,27 @@ public:
     CallbackId AddCallback(std::function<void()> callback);
     template <typename O>
     bool AddCallback(O* object, void (O::*member)()) {
-        return AddCallback(CallbackId::Of(object, member), [object, member] { (object->*member)(); });
+        return AddCallback(CallbackId::Of(object, member),
+                           BindToObject(object, [object, member] { (object->*member)(); }));
     }
     bool RemoveCallback(const CallbackId& id);
     template <typename O>
     bool RemoveCallback(O* object, void (O::*member)()) {
         return RemoveCallback(CallbackId::Of(object, member));
+    }
+
+    // Callbacks held as connections that take them out when they end (see engine::Connection). One
+    // for a target object, or a member function of a component or game object, is never called once
+    // that object is destroyed.
+    Connection Connect(std::function<void()> callback);
+    template <typename O>
+    requires HasLifeToken<O> Connection Connect(const O& target, std::function<void()> callback) {
+        if (!callback) return {};
+        return Connect(std::function<void()>(BindToLife(target.LifeToken(), std::move(callback))));
+    }
+    template <typename O>
+    Connection Connect(O* object, void (O::*member)()) {
+        return Connect(std::function<void()>(BindToObject(object, [object, member] { (object->*member)(); })));
     }
 
     std::size_t ListenerCount() const { return _listeners.size(); }
@@ -147,8 +162,18 @@ public:
 protected:
     void RaiseListeners();
     void RaiseCallbacks();
+    // A connection that ends by DropCallback(id).
+    Connection ConnectionFor(const CallbackId& id);
+    // Takes the callback with this identity out of every list of callbacks.
+    virtual void DropCallback(const CallbackId& id) { RemoveCallback(id); }
 
 private:
+    struct Connections final : ConnectionSource {
+        explicit Connections(GameEvent& owner_) : owner(owner_) {}
+        void Disconnect(const CallbackId& id) override { owner.DropCallback(id); }
+        GameEvent& owner;
+    };
+    std::shared_ptr<Connections> _connections; // made on the first connection
     std::vector<detail::ListenerEntry<IGameEventListener*>> _listeners;
     std::vector<detail::CallbackEntry<std::function<void()>>> _callbacks;
 };
@@ -193,11 +218,32 @@ public:
     }
     template <typename O>
     bool AddCallback(O* object, void (O::*member)(const T&)) {
-        return AddCallback(CallbackId::Of(object, member), [object, member](const T& v) { (object->*member)(v); });
+        return AddCallback(CallbackId::Of(object, member), MemberCallback(object, member));
     }
     template <typename O>
     bool AddCallback(O* object, void (O::*member)(T)) {
-        return AddCallback(CallbackId::Of(object, member), [object, member](const T& v) { (object->*member)(v); });
+        return AddCallback(CallbackId::Of(object, member), MemberCallback(object, member));
+    }
+
+    using GameEvent::Connect;
+    Connection Connect(std::function<void(const T&)> callback) {
+        if (!callback) return {};
+        CallbackId id = CallbackId::Unique();
+        AddCallback(id, std::move(callback));
+        return ConnectionFor(id);
+    }
+    template <typename O>
+    requires HasLifeToken<O> Connection Connect(const O& target, std::function<void(const T&)> callback) {
+        if (!callback) return {};
+        return Connect(std::function<void(const T&)>(BindToLife(target.LifeToken(), std::move(callback))));
+    }
+    template <typename O>
+    Connection Connect(O* object, void (O::*member)(const T&)) {
+        return Connect(std::function<void(const T&)>(MemberCallback(object, member)));
+    }
+    template <typename O>
+    Connection Connect(O* object, void (O::*member)(T)) {
+        return Connect(std::function<void(const T&)>(MemberCallback(object, member)));
     }
     bool RemoveTypedCallback(const CallbackId& id) {
         return detail::RemoveLast(_typedCallbacks, [&](const auto& e) { return e.id == id; });
@@ -214,7 +260,18 @@ public:
     std::size_t TypedListenerCount() const { return _typedListeners.size(); }
     std::size_t TypedCallbackCount() const { return _typedCallbacks.size(); }
 
+protected:
+    void DropCallback(const CallbackId& id) override {
+        RemoveTypedCallback(id);
+        GameEvent::DropCallback(id);
+    }
+
 private:
+    template <typename O, typename Member>
+    static auto MemberCallback(O* object, Member member) {
+        return BindToObject(object, [object, member](const T& v) { (object->*member)(v); });
+    }
+
     std::vector<detail::ListenerEntry<ITypedGameEventListener<T>*>> _typedListeners;
     std::vector<detail::CallbackEntry<std::function<void(const T&)>>> _typedCallbacks;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/tween/Easing.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,8 +120,29 @@ inline Color TweenLerp(const Color& from, const Color& to, float t) {
     return Color::Lerp(from, to, t);
 }
 
+// Tween's setters returning the tween they were called on as its own type, so that a chain begun
+// on a value tween or a sequence stays one (`sequence->SetLoops(2).Append(...)`).
+template <class Self>
+class TypedTween : public Tween {
+public:
+    Self& SetEase(Ease ease) { return Chain(Tween::SetEase(ease)); }
+    Self& SetEase(AnimationCurve curve) { return Chain(Tween::SetEase(std::move(curve))); }
+    Self& SetDelay(double seconds) { return Chain(Tween::SetDelay(seconds)); }
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart) { return Chain(Tween::SetLoops(loops, type)); }
+    Self& SetUnscaled(bool realTime) { return Chain(Tween::SetUnscaled(realTime)); }
+    Self& OnComplete(std::function<void()> callback) { return Chain(Tween::OnComplete(std::move(callback))); }
+    Self& SetTarget(const void* target) { return Chain(Tween::SetTarget(target)); }
+    Self& SetLink(std::weak_ptr<const void> owner) { return Chain(Tween::SetLink(std::move(owner))); }
+
+protected:
+    TypedTween() = default;
+
+private:
+    Self& Chain(Tween&) { return static_cast<Self&>(*this); }
+};
+
 template <class T>
-class ValueTween : public Tween {
+class ValueTween : public TypedTween<ValueTween<T>> {
 public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
@@ -141,7 +164,7 @@ protected:
     }
     void ApplyAt(long, double position) override {
         float t = _duration > 0.0 ? float(position / _duration) : 1.0f;
-        if (_setter) _setter(TweenLerp(_from, _to, EasedProgress(t)));
+        if (_setter) _setter(TweenLerp(_from, _to, this->EasedProgress(t)));
     }
     void OnRewind() override {
         if (_setter) _setter(_from);
@@ -157,7 +180,7 @@ private:
 
 // Tweens, intervals and callbacks on one timeline. Each tween takes its start value when the
 // timeline first reaches it, so appended moves chain from where the previous one ended.
-class Sequence : public Tween {
+class Sequence : public TypedTween<Sequence> {
 public:
     Sequence() = default;
     // At the end of the timeline.
@@ -193,5 +216,40 @@ private:
     double _position = 0.0;
     long _appliedLoop = 0;
 };
+
+// Waits until a tween or a sequence has ended: completed, killed, or dropped with its link. A
+// tween that loops for ever ends only when killed.
+//     auto fade = TweenAlpha(group, 0, 0.3);
+//     co_await fade;
+// Await a named tween (or a reference a setter returns), never a tween made inside the co_await:
+// g++ 12 would release that temporary twice (see engine/core/Routine.h).
+class WaitForTween final : public WaitInstruction {
+public:
+    WaitForTween() = default;
+    // Tweens made by the manager and the factories are owned by shared pointers; one that is not
+    // has nothing to wait for.
+    explicit WaitForTween(const Tween& tween) : _tween(tween.weak_from_this()) {}
+
+    bool KeepWaiting(const Clock&) override {
+        auto tween = _tween.lock();
+        if (tween && tween->IsActive()) return true;
+        _completed = tween && tween->IsComplete();
+        return false;
+    }
+    // Whether it ran to its end (not killed or dropped) by the time the wait was over.
+    bool Completed() const { return _completed; }
+
+private:
+    std::weak_ptr<const Tween> _tween;
+    bool _completed = false;
+};
+
+inline WaitForTween AsWait(const Tween& tween) {
+    return WaitForTween(tween);
+}
+template <class T>
+requires std::derived_from<T, Tween> WaitForTween AsWait(const std::shared_ptr<T>& tween) {
+    return tween ? WaitForTween(*tween) : WaitForTween();
+}
 
 } // namespace engine

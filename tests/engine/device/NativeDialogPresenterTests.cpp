@@ -107,4 +107,55 @@ TEST_F(NativeDialogPresenterTest, TheNewestDialogIsDrawnAndThePreloaderWhenNoneI
     EXPECT_EQ(presenter->Root(), nullptr);
 }
 
+// The buttons sit in a row (up to two, sharing the width) or one under the other (more), inside the
+// box's margins and above its bottom edge.
+TEST_F(NativeDialogPresenterTest, ButtonsShareARowOrStandInAColumnInsideTheBox) {
+    struct Case {
+        std::vector<std::string> labels;
+        bool stacked;
+    };
+    for (const Case& c : {Case{{"OK"}, false}, Case{{"Retry", "Close"}, false}, Case{{"Rate", "No", "Later"}, true}}) {
+        SCOPED_TRACE(c.labels.size());
+        NativeDialog dialog;
+        dialog.title = "Title";
+        for (const auto& label : c.labels) dialog.buttons.push_back({label, {}});
+        NativeDialogs::Show(dialog);
+        Frame();
+        const auto boxCorners = RectTransform::Of(Find("Dialog"))->GetWorldCorners();
+        const float scale = RectTransform::Of(Find("Dialog"))->LocalToWorld().AxisScale().x;
+        std::vector<Rect> rects;
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            GameObject* button = Find("Button" + std::to_string(i));
+            ASSERT_NE(button, nullptr);
+            const auto corners = RectTransform::Of(button)->GetWorldCorners();
+            rects.push_back(Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y));
+            ASSERT_EQ(button->Children().size(), 1u);
+            EXPECT_EQ(button->Children().front()->GetComponent<Text>()->GetText(), c.labels[i]);
+        }
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            EXPECT_NEAR(r.height, 120 * scale, 1e-2);
+            EXPECT_GE(r.x, boxCorners[0].x + 30 * scale - 1e-2);
+            EXPECT_LE(r.XMax(), boxCorners[2].x - 30 * scale + 1e-2);
+            EXPECT_GE(r.y, boxCorners[0].y + 40 * scale - 1e-2);
+            if (i == 0) continue;
+            const Rect& before = rects[i - 1];
+            if (c.stacked) {
+                EXPECT_NEAR(before.y - r.YMax(), 10 * scale, 1e-2); // the first on top
+                EXPECT_NEAR(r.width, (860 - 60) * scale, 1e-2);
+            } else {
+                EXPECT_NEAR(r.x - before.XMax(), 20 * scale, 1e-2);
+                EXPECT_NEAR(r.width, before.width, 1e-2);
+            }
+        }
+        if (!c.stacked) {
+            const float used = rects.back().XMax() - rects.front().x;
+            EXPECT_NEAR(used, (860 - 60) * scale, 1e-2); // the row fills the box between its margins
+        }
+        NativeDialogs::Dismiss(NativeDialogs::Top()->id);
+        Frame();
+        Frame();
+    }
+}
+
 } // namespace

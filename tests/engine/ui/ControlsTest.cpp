@@ -6,7 +6,7 @@ namespace {
 using ControlsTest = UiFixture;
 
 TEST_F(ControlsTest, ButtonClicksOnlyWhileInteractable) {
-    GameObject* panel = Node("Panel", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1000, 800});
+    GameObject* panel = Node("Panel").Anchor({0, 0}).Pivot({0, 0}).Size({1000, 800});
     GameObject* b = Box("Button", panel, 100, 100, 200, 80);
     auto* button = b->AddComponent<Button>();
     int clicks = 0;
@@ -63,7 +63,7 @@ TEST_F(ControlsTest, ToggleFlipsAndShowsItsMark) {
 }
 
 TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
-    GameObject* holder = Node("Group", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1000, 800});
+    GameObject* holder = Node("Group").Anchor({0, 0}).Pivot({0, 0}).Size({1000, 800});
     auto* group = holder->AddComponent<ToggleGroup>();
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
@@ -83,9 +83,9 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
 
 TEST_F(ControlsTest, InputFieldTakesTextWhileFocused) {
     GameObject* f = Box("Field", nullptr, 100, 100, 300, 60);
-    GameObject* label = Node("Label", f, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* label = Node("Label", f).Anchors({0, 0}, {1, 1}).Size({0, 0});
     auto* text = label->AddComponent<Text>();
-    GameObject* hint = Node("Hint", f, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* hint = Node("Hint", f).Anchors({0, 0}, {1, 1}).Size({0, 0});
     auto* placeholder = hint->AddComponent<Text>();
     auto* field = f->AddComponent<InputField>();
     field->SetTextComponent(text);
@@ -141,7 +141,7 @@ public:
         scroll = view->AddComponent<ScrollRect>();
         scroll->horizontal = false;
         scroll->inertia = false;
-        content = Node("Content", view, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+        content = Node("Content", view).Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Size({0, 1000});
         scroll->SetContent(RectTransform::Of(content));
         button = Box("Item", content, 10, 900, 180, 80); // near the top of the content
         button->AddComponent<Button>()->onClick.Add([this] { ++clicks; });

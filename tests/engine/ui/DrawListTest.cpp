@@ -61,7 +61,7 @@ TEST_F(DrawListTest, SpritesAndScaleReachTheMesh) {
 }
 
 TEST_F(DrawListTest, TextCarriesItsLinesAndACacheKey) {
-    GameObject* label = Node("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {60, 100});
+    GameObject* label = Node("Label").Anchor({0, 0}).Pivot({0, 0}).Position({100, 100}).Size({60, 100});
     auto* text = label->AddComponent<Text>();
     text->SetFont("DejaVuSans");
     text->SetFontSize(10);
@@ -103,7 +103,7 @@ public:
 };
 
 TEST_F(DrawListTest, InstalledMeasurerIsUsed) {
-    GameObject* label = Node("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {60, 100});
+    GameObject* label = Node("Label").Anchor({0, 0}).Pivot({0, 0}).Size({60, 100});
     auto* text = label->AddComponent<Text>();
     text->SetFontSize(10);
     text->SetText("abcdefgh");
@@ -134,7 +134,7 @@ public:
 
 TEST_F(DrawListTest, CustomGraphicsDrawInHierarchyOrder) {
     GameObject* a = Box("A", nullptr, 0, 0, 10, 10);
-    GameObject* fx = Node("Fx", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {10, 10});
+    GameObject* fx = Node("Fx").Anchor({0, 0}).Pivot({0, 0}).Position({100, 100}).Size({10, 10});
     fx->AddComponent<Dots>()->raycastTarget = false;
     (void)a;
     Frame();

@@ -39,7 +39,7 @@ TEST_F(EventTest, RaycastFindsTheTopmostTarget) {
         {"inactive node is skipped", [](EventTest& t) { t.over->SetActive(false); }, "Under"},
         {"inactive parent hides the child",
          [](EventTest& t) {
-             GameObject* holder = t.Node("Holder", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1000, 800});
+             GameObject* holder = t.Node("Holder").Anchor({0, 0}).Pivot({0, 0}).Size({1000, 800});
              RectTransform::Of(t.over)->SetParent(RectTransform::Of(holder), true);
              holder->SetActive(false);
          },
@@ -48,14 +48,14 @@ TEST_F(EventTest, RaycastFindsTheTopmostTarget) {
          [](EventTest& t) { t.over->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, "Under"},
         {"group on a parent counts for the children",
          [](EventTest& t) {
-             GameObject* holder = t.Node("Holder", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1000, 800});
+             GameObject* holder = t.Node("Holder").Anchor({0, 0}).Pivot({0, 0}).Size({1000, 800});
              RectTransform::Of(t.over)->SetParent(RectTransform::Of(holder), true);
              holder->AddComponent<CanvasGroup>()->blocksRaycasts = false;
          },
          "Under"},
         {"ignoreParentGroups restores blocking",
          [](EventTest& t) {
-             GameObject* holder = t.Node("Holder", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1000, 800});
+             GameObject* holder = t.Node("Holder").Anchor({0, 0}).Pivot({0, 0}).Size({1000, 800});
              RectTransform::Of(t.over)->SetParent(RectTransform::Of(holder), true);
              holder->AddComponent<CanvasGroup>()->blocksRaycasts = false;
              t.over->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
@@ -82,7 +82,8 @@ TEST_F(EventTest, RaycastFindsTheTopmostTarget) {
          "Under"},
         {"masked outside its viewport",
          [](EventTest& t) {
-             GameObject* viewport = t.Node("Viewport", nullptr, {0, 0}, {0, 0}, {0, 0}, {300, 300}, {200, 200});
+             GameObject* viewport =
+                 t.Node("Viewport").Anchor({0, 0}).Pivot({0, 0}).Position({300, 300}).Size({200, 200});
              viewport->AddComponent<RectMask2D>();
              RectTransform::Of(t.over)->SetParent(RectTransform::Of(viewport), true);
          },
@@ -175,7 +176,7 @@ TEST_F(EventTest, DragByAnotherObjectCancelsTheClick) {
 
 TEST_F(EventTest, HandlersAreFoundUpTheHierarchy) {
     // The picture is a child; the handler sits on the card object above it.
-    GameObject* card = Node("Card", nullptr, {0, 0}, {0, 0}, {0, 0}, {600, 500}, {100, 150});
+    GameObject* card = Node("Card").Anchor({0, 0}).Pivot({0, 0}).Position({600, 500}).Size({100, 150});
     card->AddComponent<Recorder>(&log);
     Box("Face", card, 0, 0, 100, 150);
     Down(650, 550);

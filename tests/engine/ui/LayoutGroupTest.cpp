@@ -25,7 +25,7 @@ LayoutElement* Element(GameObject* o, float minW, float prefW, float flexW) {
 }
 
 TEST_F(LayoutGroupTest, HorizontalGroupSharesMinPreferredAndFlexible) {
-    GameObject* row = Node("Row", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 40});
+    GameObject* row = Node("Row").Anchor({0, 0}).Pivot({0, 0}).Size({300, 40});
     auto* group = row->AddComponent<HorizontalLayoutGroup>();
     group->padding = {10, 10, 0, 0};
     group->spacing = 5;
@@ -55,7 +55,7 @@ TEST_F(LayoutGroupTest, HorizontalGroupSharesMinPreferredAndFlexible) {
 }
 
 TEST_F(LayoutGroupTest, InactiveAndIgnoredChildrenTakeNoSpace) {
-    GameObject* row = Node("Row", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 40});
+    GameObject* row = Node("Row").Anchor({0, 0}).Pivot({0, 0}).Size({300, 40});
     auto* group = row->AddComponent<HorizontalLayoutGroup>();
     group->childForceExpandWidth = false;
     GameObject* a = Box("A", row, 0, 0, 1, 1);
@@ -70,10 +70,10 @@ TEST_F(LayoutGroupTest, InactiveAndIgnoredChildrenTakeNoSpace) {
 }
 
 TEST_F(LayoutGroupTest, WrappedTextHeightFollowsTheWidthTheGroupGave) {
-    GameObject* column = Node("Column", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {60, 300});
+    GameObject* column = Node("Column").Anchor({0, 0}).Pivot({0, 0}).Size({60, 300});
     auto* group = column->AddComponent<VerticalLayoutGroup>();
     group->childForceExpandHeight = false;
-    GameObject* label = Node("Label", column, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    GameObject* label = Node("Label", column).Anchor({0, 0}).Pivot({0, 0}).Size({1, 1});
     auto* text = label->AddComponent<Text>();
     text->SetFontSize(10); // fixed metrics: 5 per code point, 12.5 per line
     text->SetText("hello world foo");
@@ -88,7 +88,7 @@ TEST_F(LayoutGroupTest, WrappedTextHeightFollowsTheWidthTheGroupGave) {
 }
 
 TEST_F(LayoutGroupTest, LayoutElementOutranksTheImagesOwnSize) {
-    GameObject* column = Node("Column", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 500});
+    GameObject* column = Node("Column").Anchor({0, 0}).Pivot({0, 0}).Size({100, 500});
     auto* group = column->AddComponent<VerticalLayoutGroup>();
     group->childForceExpandHeight = false;
     GameObject* pic = Box("Pic", column, 0, 0, 1, 1);
@@ -110,7 +110,7 @@ TEST_F(LayoutGroupTest, LayoutElementOutranksTheImagesOwnSize) {
 }
 
 TEST_F(LayoutGroupTest, GridFillsRowsFromTheStartCorner) {
-    GameObject* grid = Node("Grid", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 300});
+    GameObject* grid = Node("Grid").Anchor({0, 0}).Pivot({0, 0}).Size({300, 300});
     auto* g = grid->AddComponent<GridLayoutGroup>();
     g->cellSize = {100, 50};
     g->spacing = {10, 10};
@@ -131,7 +131,7 @@ TEST_F(LayoutGroupTest, GridFillsRowsFromTheStartCorner) {
 }
 
 TEST_F(LayoutGroupTest, AMovedChildStaysUntilTheLayoutChanges) {
-    GameObject* row = Node("Row", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 40});
+    GameObject* row = Node("Row").Anchor({0, 0}).Pivot({0, 0}).Size({300, 40});
     row->AddComponent<HorizontalLayoutGroup>();
     GameObject* a = Box("A", row, 0, 0, 1, 1);
     Box("B", row, 0, 0, 1, 1);
@@ -156,7 +156,7 @@ TEST_F(LayoutGroupTest, AMovedChildStaysUntilTheLayoutChanges) {
 }
 
 TEST_F(LayoutGroupTest, ContentSizeFitterTakesThePreferredSize) {
-    GameObject* content = Node("Content", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 10});
+    GameObject* content = Node("Content").Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Size({0, 10});
     auto* group = content->AddComponent<VerticalLayoutGroup>();
     group->spacing = 10;
     group->childForceExpandHeight = false;

@@ -39,7 +39,7 @@ class LayoutRebuildTest : public UiFixture {
 public:
     void SetUp() override {
         UiFixture::SetUp();
-        row = Node("Row", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 40});
+        row = Node("Row").Anchor({0, 0}).Pivot({0, 0}).Size({400, 40});
         group = row->AddComponent<HorizontalLayoutGroup>();
         group->childForceExpandWidth = false;
         first = Box("First", row, 0, 0, 1, 1);
@@ -163,7 +163,7 @@ TEST_F(LayoutRebuildTest, AnimatedChildOfAGroupIsNotPulledBack) {
 
 TEST_F(LayoutRebuildTest, ResizeLaysOutEveryRoot) {
     // A second root of fixed size, whose rectangle the resize does not change.
-    GameObject* column = Node("Column", nullptr, {0, 0}, {0, 0}, {0, 0}, {500, 0}, {100, 300});
+    GameObject* column = Node("Column").Anchor({0, 0}).Pivot({0, 0}).Position({500, 0}).Size({100, 300});
     column->AddComponent<VerticalLayoutGroup>();
     Box("Cell", column, 0, 0, 1, 1);
     Frame();

@@ -30,8 +30,8 @@ class RectModelTest : public UiFixture, public ::testing::WithParamInterface<Rec
 // The parent: 400 × 200 with its lower-left corner at screen (100, 50).
 TEST_P(RectModelTest, RectAndWorldPosition) {
     const RectCase& c = GetParam();
-    GameObject* parent = Node("P", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 50}, {400, 200});
-    GameObject* child = Node("C", parent, c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
+    GameObject* parent = Node("P").Anchor({0, 0}).Pivot({0, 0}).Position({100, 50}).Size({400, 200});
+    GameObject* child = Node("C", parent).Anchors(c.anchorMin, c.anchorMax).Pivot(c.pivot).Position(c.pos).Size(c.size);
     auto& rt = *RectTransform::Of(child);
     rt.SetLocalScale(c.scale);
     rt.SetLocalRotation(c.rotation);
@@ -157,8 +157,8 @@ TEST_F(RectTransformTest, CanvasScalerMatchesWidthOrHeight) {
 }
 
 TEST_F(RectTransformTest, OffsetsFitAPanelInsideItsParent) {
-    GameObject* parent = Node("P", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 50}, {400, 200});
-    GameObject* panel = Node("Safe", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {7, 7}, {1, 1});
+    GameObject* parent = Node("P").Anchor({0, 0}).Pivot({0, 0}).Position({100, 50}).Size({400, 200});
+    GameObject* panel = Node("Safe", parent).Position({7, 7}).Size({1, 1});
     auto& rt = *RectTransform::Of(panel);
     rt.SetAnchors({0, 0}, {1, 1});
     rt.SetAnchoredPosition({0, 0});
@@ -172,11 +172,11 @@ TEST_F(RectTransformTest, OffsetsFitAPanelInsideItsParent) {
 }
 
 TEST_F(RectTransformTest, ReparentingKeepsOrMovesTheWorldPlacement) {
-    GameObject* a = Node("A", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {300, 300});
-    GameObject* b = Node("B", nullptr, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-200, -200}, {200, 100});
+    GameObject* a = Node("A").Anchor({0, 0}).Pivot({0, 0}).Position({100, 100}).Size({300, 300});
+    GameObject* b = Node("B").Anchor({1, 1}).Position({-200, -200}).Size({200, 100});
     RectTransform::Of(b)->SetLocalRotation(90);
     RectTransform::Of(b)->SetLocalScale({0.5f, 0.5f});
-    GameObject* card = Node("Card", a, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {10, -40}, {60, 80});
+    GameObject* card = Node("Card", a).Anchor({0.5f, 1}).Pivot({0.5f, 1}).Position({10, -40}).Size({60, 80});
     auto& rt = *RectTransform::Of(card);
     rt.SetLocalRotation(10);
     const auto before = rt.GetWorldCorners();
@@ -202,7 +202,7 @@ TEST_F(RectTransformTest, ReparentingKeepsOrMovesTheWorldPlacement) {
     rt.SetPosition({500, 400});
     ExpectNear(rt.Position(), {500, 400}, "world position set");
     // Sibling order is the hierarchy's.
-    GameObject* other = Node("Other", b, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    GameObject* other = Node("Other", b).Anchor({0, 0}).Pivot({0, 0}).Size({1, 1});
     EXPECT_EQ(rt.SiblingIndex(), 0);
     rt.SetAsLastSibling();
     EXPECT_EQ(rt.SiblingIndex(), 1);
@@ -210,8 +210,8 @@ TEST_F(RectTransformTest, ReparentingKeepsOrMovesTheWorldPlacement) {
 }
 
 TEST_F(RectTransformTest, InsetFromParentEdge) {
-    GameObject* parent = Node("P", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 200});
-    GameObject* c = Node("C", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    GameObject* parent = Node("P").Anchor({0, 0}).Pivot({0, 0}).Size({400, 200});
+    GameObject* c = Node("C", parent).Size({10, 10});
     auto& rt = *RectTransform::Of(c);
     rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 20, 50);
     rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge::Right, 10, 100);

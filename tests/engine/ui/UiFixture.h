@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +36,14 @@ public:
     }
 
     // A node with a rect transform under parent (the canvas when null).
-    GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                     Vector2 pos, Vector2 size) {
-        GameObject* o = engine.CreateObject(name, parent ? parent : canvasObject);
-        auto& rt = RectTransform::Ensure(*o);
-        rt.SetAnchors(anchorMin, anchorMax);
-        rt.SetPivot(pivot);
-        rt.SetAnchoredPosition(pos);
-        rt.SetSizeDelta(size);
-        return o;
+    NodeBuilder Node(const std::string& name, GameObject* parent = nullptr) {
+        return UiBuilder(engine, canvasObject).Node(name, parent);
     }
 
     // An image filling the rectangle [x, x + w] × [y, y + h] of its parent, measured from the
     // parent's lower-left corner.
     GameObject* Box(const std::string& name, GameObject* parent, float x, float y, float w, float h) {
-        GameObject* o = Node(name, parent, {0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h});
-        o->AddComponent<Image>();
-        return o;
+        return Node(name, parent).Anchor({0, 0}).Pivot({0, 0}).Position({x, y}).Size({w, h}).Image();
     }
 
     // Pointer events at screen coordinates (y up); the input takes window coordinates (y down).
