@@ -6,11 +6,11 @@
 #include "ads/AdNetworksManager.h"
 #include "app/PlatformServices.h"
 #include "app/MetaWiring.h"
+#include "app/Splash.h"
 #include "game/screens/GameHud.h"
 #include "game/session/GameProgress.h"
 #include "game/session/StageScene.h"
-
-#include <chrono>
+#include "studio_sdk/assets/StudioAssets.h"
 
 namespace app {
 
@@ -24,30 +24,13 @@ public:
     }
 };
 
-// The first scene: the profile start-up (settings, player name, calendar date, launch count),
-// then the game scene.
-class SplashLoader : public engine::Component {
-public:
-    // An automated game starts once the platform client has its status (at most 10 s of real
-    // time), so the platform hears of the whole game: a headless run's frames outrun the network.
-    bool waitForPlatform = false;
-
+// The first scene: the profile start-up (settings, player name, calendar date, launch count), then
+// the loader, which brings up the game scene once the services are settled.
+class ProfileStartup : public engine::Component {
 protected:
-    void Start() override {
+    void Awake() override {
         session::GameProgress::InitAll();
         session::RateUsCounters::CountLaunch();
-        if (waitForPlatform)
-            StartRoutine(WaitThenLoad());
-        else
-            GetEngine().LoadScene(session::kStageScene);
-    }
-
-private:
-    engine::Routine WaitThenLoad() {
-        const auto start = std::chrono::steady_clock::now();
-        while (!IsPlatformReady() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-            co_await engine::NextFrame();
-        GetEngine().LoadScene(session::kStageScene);
     }
 };
 
@@ -56,7 +39,12 @@ private:
 void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
     const bool autoplay = options.autoplay || options.autoplaySteps >= 0;
     engine.AddScene("Splash", [autoplay](engine::Engine& e) {
-        e.CreateObject("SplashScreen")->AddComponent<SplashLoader>()->waitForPlatform = autoplay;
+        e.CreateObject("ProfileStartup")->AddComponent<ProfileStartup>();
+        Splash* splash = BuildSplash(e);
+        splash->remoteGameConfig = norrel::StudioAssets::Shared().GameConfig();
+        // An automated game starts once the platform client has its status (at most 10 s of real
+        // time), so the platform hears of the whole game: a headless run's frames outrun the network.
+        if (autoplay) splash->holdLoadUntil = [] { return IsPlatformReady(); };
     });
     engine.AddScene(session::kStageScene, [options](engine::Engine& e) {
         session::StageOptions stage;

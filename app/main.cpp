@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "engine/core/Paths.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/render/NullRenderer.h"
@@ -81,6 +82,7 @@ const CLI::Validator FramesPerSecond(
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::Paths::MakeDataDirAbsolute();
     app::AppOptions options;
     CLI::App cli{"Klondike solitaire"};
     cli.add_flag("--headless", options.headless, "Run without a window");

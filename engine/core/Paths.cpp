@@ -47,6 +47,18 @@ std::filesystem::path Paths::DataDir() {
     return dir;
 }
 
+void Paths::MakeDataDirAbsolute() {
+    std::filesystem::path dir = FromEnv("TX_DATA_DIR");
+    if (dir.empty() || dir.is_absolute()) return;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    if (error) {
+        Log::Error("[Paths] cannot make the data folder " + dir.string() + " absolute: " + error.message());
+        return;
+    }
+    setenv("TX_DATA_DIR", absolute.lexically_normal().c_str(), 1);
+}
+
 std::filesystem::path Paths::AssetsDir() {
     {
         std::lock_guard lock(PathsMutex());

@@ -11,6 +11,9 @@ public:
     // The per-user data folder, created on demand: TX_DATA_DIR when set, else
     // $XDG_DATA_HOME/klondike, else ~/.local/share/klondike.
     static std::filesystem::path DataDir();
+    // Called once at start: a relative TX_DATA_DIR becomes absolute against the working folder of
+    // that moment, so data paths stay the same when the working folder changes later.
+    static void MakeDataDirAbsolute();
 
     // The read-only assets folder: the value given to SetAssetsDir, else TX_ASSETS_DIR when set,
     // else the source tree's assets/ (for a build run from its tree), else assets/ next to the

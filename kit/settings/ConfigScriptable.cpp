@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace kit {
 
 ConfigScriptable::State& ConfigScriptable::S() {
@@ -61,6 +64,19 @@ bool ConfigScriptable::EnsureLoaded(std::string* error) {
         return false;
     }
     return true;
+}
+
+bool ConfigScriptable::GetSettingsContainerJsonEditor(const std::filesystem::path& sourceRoot) {
+    const std::filesystem::path file = sourceRoot / "assets" / "Configs.json";
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    ResetLoadedConfig();
+    if (in && LoadFromText(text.str())) return true;
+    engine::Log::Warning("[ConfigScriptable] no readable settings source at " + file.string() +
+                         ": the records keep their defaults");
+    LoadFromText("{}");
+    return false;
 }
 
 const nlohmann::json* ConfigScriptable::MemberJson(const char* member) {

@@ -15,6 +15,7 @@
 // field is ignored. A record type joins the registry on its first read, so records live next to the
 // components they configure (kit/, gates/, ads/ ...) with no central list.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,12 @@ public:
     // Registers a record under T; an earlier one is replaced (and kept alive for old references).
     template <typename T>
     static void Add(std::unique_ptr<T> record);
+
+    // The authoring-time load: reads the asset's source file "assets/Configs.json" under the source
+    // tree instead of the packaged resources, replacing whatever was loaded. A missing or unreadable
+    // file loads an empty container (every record at its defaults); the answer says whether the
+    // file was read. The running app does not use it.
+    static bool GetSettingsContainerJsonEditor(const std::filesystem::path& sourceRoot = TX_SOURCE_DIR);
 
     // Forgets the registry and the loaded asset; the next read loads it again.
     static void ResetLoadedConfig();

@@ -4,7 +4,8 @@
 //
 //   class EngineEventHub : public kit::SingletonMono<EngineEventHub> { ... };
 //   EngineEventHub::Instance()   // found in the scene, else made from the template
-//                                // "EngineEventHub/EngineEventHub", else created; survives scene loads
+//                                // "EngineEventHub/EngineEventHub", else an inactive one already
+//                                // loaded, else created; survives scene loads
 //
 // A second object of the type destroys itself. A lookup in the very frame the singleton was
 // destroyed answers nullptr (so nothing is rebuilt while the app tears down); a later frame builds
@@ -86,6 +87,18 @@ T* SingletonMono<T>::Lookup(engine::Engine& engine) {
             }
             engine::Log::Error("[SingletonMono] the template " + name + "/" + name + " has no " + name);
             engine.Destroy(copy);
+        }
+    }
+    // 4b. An object of the type that is loaded but inactive (its Awake has not run). The engine
+    // cannot copy a live object, so that object itself is woken up: its Awake registers it.
+    if (T* dormant = engine.template FindObjectOfType<T>(true)) {
+        engine::GameObject& object = dormant->GetGameObject();
+        if (!object.ActiveSelf()) object.SetActive(true);
+        if (!_instance && object.ActiveInHierarchy()) _instance = dormant;
+        if (_instance.Get() == dormant) {
+            engine.DontDestroyOnLoad(&object);
+            _isInited = true;
+            return dormant;
         }
     }
     // 5. A new object with the component.

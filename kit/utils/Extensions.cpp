@@ -1,8 +1,10 @@
 #include "kit/utils/Extensions.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "kit/startup/Coroutines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -49,6 +51,31 @@ engine::Vector2 MotionExt::Rotate(engine::Vector2 v, float degrees) {
     const double rad = degrees * std::numbers::pi / 180.0;
     const double c = std::cos(rad), s = std::sin(rad);
     return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c)};
+}
+
+float MotionExt::LookAt2D_Angle(const engine::RectTransform& transform, engine::Vector2 point) {
+    const engine::Vector2 d = point - transform.Position();
+    if (std::abs(d.x) < 0.00001f && std::abs(d.y) < 0.00001f) return 0;
+    return static_cast<float>(std::atan2(d.y, d.x) * 180.0 / std::numbers::pi);
+}
+
+void MotionExt::LookAt2D(engine::RectTransform* transform, const engine::RectTransform* target, float rotSpeed) {
+    if (!transform || !target) return;
+    const engine::Vector2 d = target->Position() - transform->Position();
+    if (std::abs(d.x) < 0.00001f && std::abs(d.y) < 0.00001f) return;
+    const float wanted = LookAt2D_Angle(*transform, target->Position());
+    // The signed shortest turn from the current world rotation, in -180..180.
+    float turn = std::fmod(wanted - transform->WorldRotation(), 360.0f);
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
+    const float limit = std::max(rotSpeed, 0.0f);
+    turn = std::clamp(turn, -limit, limit);
+    transform->SetLocalRotation(transform->LocalRotation() + turn);
+}
+
+void MotionExt::Translate(engine::RectTransform* transform, engine::Vector2 move) {
+    if (!transform) return;
+    transform->SetPosition(transform->Position() + move);
 }
 
 std::string MotionExt::ToStringFormatted(std::chrono::seconds duration) {

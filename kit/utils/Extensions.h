@@ -13,6 +13,10 @@
 #include <string>
 #include <type_traits>
 
+namespace engine {
+class RectTransform;
+}
+
 namespace kit {
 
 class MathfExt {
@@ -51,6 +55,14 @@ class MotionExt {
 public:
     // The vector rotated counter-clockwise by the angle.
     static engine::Vector2 Rotate(engine::Vector2 vector, float degrees);
+    // Turns the transform towards the target's position by at most rotSpeed degrees per call, the
+    // shorter way round; its x axis is the one that looks. Nothing when either is missing.
+    static void LookAt2D(engine::RectTransform* transform, const engine::RectTransform* target, float rotSpeed);
+    // The angle in degrees (-180..180, counter-clockwise from the x axis) of the direction from the
+    // transform's world position to the point; 0 when they coincide within 0.00001.
+    static float LookAt2D_Angle(const engine::RectTransform& transform, engine::Vector2 point);
+    // Moves the transform by the offset in world space.
+    static void Translate(engine::RectTransform* transform, engine::Vector2 move);
     // Hours and ":" when above 0, minutes and ":" when minutes or hours are above 0, then seconds;
     // no leading zeros: 1 h 2 min 3 s gives "1:2:3", 45 s gives "45".
     static std::string ToStringFormatted(std::chrono::seconds duration);

@@ -112,10 +112,10 @@ TEST_F(AppRun, HeadlessRunsTheGivenFramesFromTheFirstScene) {
     std::string scene;
     std::ostringstream err;
     int code = app::Run(
-        Options(true, 12), [&](engine::Engine& e, std::string*) { return std::make_unique<Counter>(e, frames, scene); },
-        err);
+        Options(true, 600),
+        [&](engine::Engine& e, std::string*) { return std::make_unique<Counter>(e, frames, scene); }, err);
     EXPECT_EQ(code, 0) << err.str();
-    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(frames, 600);
     EXPECT_EQ(scene, "Stage"); // the first scene runs the profile start-up and hands over to the game
     EXPECT_TRUE(kit::AppInit::IsInited());
     EXPECT_TRUE(kit::EngineEventHub::IsStartedAlready());

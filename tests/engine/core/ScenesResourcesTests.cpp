@@ -200,6 +200,21 @@ TEST(Paths, DataFolderHonoursTxDataDirThenXdgThenHome) {
     EXPECT_TRUE(fs::is_directory(base / "home" / ".local" / "share" / "klondike"));
 }
 
+TEST(Paths, ARelativeDataFolderIsMadeAbsoluteOnceAtStart) {
+    EnvGuard data("TX_DATA_DIR");
+    const fs::path base = fs::path(std::getenv("TX_DATA_DIR")) / "relative-test";
+    fs::create_directories(base / "elsewhere");
+    const fs::path before = fs::current_path();
+    fs::current_path(base);
+    setenv("TX_DATA_DIR", "./data/../data", 1);
+    engine::Paths::MakeDataDirAbsolute();
+    fs::current_path(base / "elsewhere");
+    EXPECT_EQ(engine::Paths::DataDir(), base / "data") << "the working folder of the start counts";
+    engine::Paths::MakeDataDirAbsolute();
+    EXPECT_EQ(engine::Paths::DataDir(), base / "data") << "an absolute one is left as it is";
+    fs::current_path(before);
+}
+
 TEST(Paths, AssetsFolderSettingThenEnvThenSourceTree) {
     EnvGuard assets("TX_ASSETS_DIR");
     unsetenv("TX_ASSETS_DIR");
