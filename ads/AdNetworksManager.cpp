@@ -145,6 +145,13 @@ void AdNetworksManager::DoInitialize(AdNetworksSettings settings, bool GDPRConse
         _interstitial = std::move(unit);
     }
     _rewarded = std::make_unique<MaxAdsRewardedAdUnitNew>(_settings.rewarded, _services);
+    AdNetworksSendStats::Hooks reportHooks;
+    reportHooks.isSendImpressionEvent = [] { return AdnetworksSettings::i().isSendImpressionEvent; };
+    reportHooks.isSendClickEvent = [] { return AdnetworksSettings::i().isSendClickEvent; };
+    reportHooks.events = &MediationSdk::Get().Events();
+    _sendStats = std::make_unique<AdNetworksSendStats>(_adPostImpressionStatsDelay->Value(),
+                                                       _adDeviceStorageCheckEnabled->Value(), std::move(reportHooks));
+    _sendStats->UpdateUserInfo(S().userInfo);
 
     auto& sdk = MediationSdk::Get();
     AdsUtils::AudienceApplyLDU();
@@ -345,6 +352,21 @@ void AdNetworksManager::SetMaxConsent(bool isConsentAds, bool isCPPAOptedOut) {
 
 void AdNetworksManager::UpdateInfo(const UserInfo& info) {
     S().userInfo = info;
+    if (AdNetworksSendStats* stats = SendStats()) stats->UpdateUserInfo(info);
+}
+
+AdNetworksSendStats* AdNetworksManager::SendStats() {
+    AdNetworksManager* self = Instance();
+    return self ? self->_sendStats.get() : nullptr;
+}
+
+std::string AdNetworksManager::StatsReport() {
+    AdNetworksSendStats* stats = SendStats();
+    return stats ? stats->StatsReport() : std::string();
+}
+
+void AdNetworksManager::SetMessageImpression(AdUnitType adType, const std::string& message) {
+    if (AdNetworksSendStats* stats = SendStats()) stats->SetMessageImpression(adType, message);
 }
 std::optional<UserInfo> AdNetworksManager::KnownUserInfo() {
     return S().userInfo;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdNetworksSendStats.h"
 #include "ads/AdTypes.h"
 #include "ads/AdUnit.h"
 #include "ads/AdsLoader.h"
@@ -26,14 +27,6 @@
 #include "kit/startup/SingletonMonoless.h"
 
 namespace ads {
-
-// The player's identifiers and trust flag, for the ad reports.
-struct UserInfo {
-    std::string userId;
-    std::string advertisingId;
-    std::string appSetId;
-    bool isHT = false;
-};
 
 class AdNetworksManager : public kit::SingletonMonoless<AdNetworksManager> {
 public:
@@ -100,7 +93,10 @@ public:
     static void SetATEFlag() {}
     static void UpdateInfo(const UserInfo& info);
     static std::optional<UserInfo> KnownUserInfo();
-    static std::string StatsReport() { return ""; }
+    static std::string StatsReport();
+    static void SetMessageImpression(AdUnitType adType, const std::string& message);
+    // The reporter of paid impressions and clicks; null before initialisation.
+    static AdNetworksSendStats* SendStats();
 
     static OnResumeAds* GetOnResumeAds();
     static bool DynamicAdsPreviousState();
@@ -146,6 +142,7 @@ private:
     std::unique_ptr<MaxAdsRewardedAdUnitNew> _rewarded;
     std::unique_ptr<Onboarding> _onboarding;
     std::unique_ptr<OnResumeAds> _onResumeAds;
+    std::unique_ptr<AdNetworksSendStats> _sendStats;
     engine::CallbackId _sdkInitialized;
 };
 
