@@ -11,7 +11,7 @@
 
 namespace gates {
 
-// The part of AdNetworksManager the gates call.
+// What the gates call of AdNetworksManager.
 class IAdsFacade {
 public:
     virtual ~IAdsFacade() = default;
@@ -24,7 +24,7 @@ public:
     virtual void HideBanner() = 0;
 };
 
-// The part of UserIdController the gates call.
+// What the gates call of UserIdController.
 class IPlayerIdentifiers {
 public:
     virtual ~IPlayerIdentifiers() = default;
@@ -35,7 +35,7 @@ public:
     virtual std::string AppSetId() const = 0;
 };
 
-// The part of the platform API client (TavrixApi) the gates read.
+// What the gates read of the platform API client (TavrixApi).
 class IPlatformStatus {
 public:
     virtual ~IPlatformStatus() = default;

@@ -98,7 +98,7 @@ TEST_F(ConsentTest, FirstRunOfAGdprUserShowsTheDialogAndWaitsForTheAnswerAndTheT
     EXPECT_FALSE(UserConsentController::GetConsentByVendorID(333));
     EXPECT_FALSE(UserConsentController::GetConsentByVendorID(12345));
     EXPECT_TRUE(UserConsentController::GetConsentByVendorName("google"));
-    EXPECT_FALSE(UserConsentController::GetConsentByVendorName("Google")) << "the part is not lower-cased";
+    EXPECT_FALSE(UserConsentController::GetConsentByVendorName("Google")) << "the searched name is not lower-cased";
     EXPECT_EQ(UserConsentController::GetConsentDataParamsDict(), (kit::UrlParams{{"c_adv", "false"}}));
     EXPECT_FALSE(UserCentricsController::TCFString().empty());
     EXPECT_GE(changedCount, 1);
