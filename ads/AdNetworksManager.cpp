@@ -12,6 +12,7 @@
 #include "ads/OnResumeAds.h"
 #include "ads/Onboarding.h"
 #include "ads/ShowGates.h"
+#include "engine/ui/UiSystem.h"
 #include "gates/GateLinks.h"
 #include "kit/log/ZeoLogger.h"
 #include "kit/net/ZeoNetworking.h"
@@ -100,6 +101,21 @@ void AdNetworksManager::StartService() {
         _onboarding->OnStart();
     }
     if (!_onResumeAds) _onResumeAds = std::make_unique<OnResumeAds>();
+}
+
+void AdNetworksManager::_CheckMediationDebuggerShow() {
+    engine::Engine* current = engine::Engine::Current();
+    if (!current) return;
+    if (engine::UiSystem::Of(*current).GetInput().TouchCount() >= 5) {
+        if (_isMediationDebuggerTest) MediationSdk::Get().ShowMediationDebugger();
+        _isMediationDebuggerTest = !_isMediationDebuggerTest;
+    }
+    std::weak_ptr<bool> alive = _alive;
+    kit::Coroutines::ActionDelayed(
+        [this, alive] {
+            if (alive.lock()) _CheckMediationDebuggerShow();
+        },
+        1.0);
 }
 
 void AdNetworksManager::Tick() {

@@ -98,6 +98,12 @@ public:
     // The reporter of paid impressions and clicks; null before initialisation.
     static AdNetworksSendStats* SendStats();
 
+    // A hidden gesture for testers: run once, it looks at the screen every second of game time; five
+    // fingers held at one look arm it and five at the next open the mediation SDK's debugger (and
+    // disarm it). Nothing in the game starts it.
+    void _CheckMediationDebuggerShow();
+    bool IsMediationDebuggerArmed() const { return _isMediationDebuggerTest; }
+
     static OnResumeAds* GetOnResumeAds();
     static bool DynamicAdsPreviousState();
     static void SetDynamicAdsPreviousState(bool value);
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<OnResumeAds> _onResumeAds;
     std::unique_ptr<AdNetworksSendStats> _sendStats;
     engine::CallbackId _sdkInitialized;
+    bool _isMediationDebuggerTest = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace ads

@@ -1,11 +1,14 @@
 #include "ads/ServicesInitializer.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "ads/AdNetworksManager.h"
 #include "ads/AdsEnvironment.h"
 #include "ads/AdsSettings.h"
 #include "ads/RemoteAdUnitsInitializer.h"
+#include "engine/core/Paths.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "kit/startup/EngineEventHub.h"
 #include "sdk/facebook/Facebook.h"
@@ -160,6 +163,13 @@ void ServicesInitializer::OnDispose() {
     if (_isConsentSubscribed) env::ConsentChanged().Remove(_consentChanged);
     _isConsentSubscribed = false;
     if (_vpnCondition) AdNetworksManager::RemoveAdsAllowChecker(_vpnCondition);
+}
+
+bool MobileFuseIntegrator::IsMobileFuseInstalled() {
+    const std::filesystem::path data = engine::Paths::AssetsDir();
+    std::error_code error;
+    return std::filesystem::is_directory(data / "Plugins" / "MobileFuse" / "Ads", error) ||
+           std::filesystem::is_directory(data / "MobileFuse" / "Scripts" / "Ads", error);
 }
 
 } // namespace ads

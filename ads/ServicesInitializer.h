@@ -36,7 +36,9 @@ private:
 class MobileFuseIntegrator {
 public:
     void OnPreMaxInitAction() {}
-    static bool IsMobileFuseInstalled() { return false; }
+    // Whether the MobileFuse SDK's files are in the assets folder ("Plugins/MobileFuse/Ads" or
+    // "MobileFuse/Scripts/Ads").
+    static bool IsMobileFuseInstalled();
 };
 
 class ServicesInitializer : public kit::SingletonMonoless<ServicesInitializer> {

@@ -8,6 +8,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/prefs/PlayerPrefsManager.h"
 #include "kit/startup/EngineEventHub.h"
+#include "kit/utils/TimeUtils.h"
 
 namespace ads {
 
@@ -160,6 +161,26 @@ double AdsIntervals::secondsAfterRewarded() {
 
 bool AdsIntervals::IsAllowedToShow(double delay) {
     return secondsAfterLastAds() >= delay && secondsAfterRewarded() >= delay && secondsAfterInit() >= delay;
+}
+
+engine::WallClock::TimePoint AdsIntervals::firstLauncDate() {
+    using namespace std::chrono;
+    const std::string stored = engine::PlayerPrefs::GetString(FIRST_LAUNCH_DATE_KEY);
+    if (!stored.empty()) {
+        if (auto date = kit::TimeUtils::ParseRoundTrip(stored)) return *date;
+        engine::Log::Warning(std::string("[AdsIntervals] unreadable ") + FIRST_LAUNCH_DATE_KEY +
+                             ", the start of this run stands in for it");
+    }
+    CheckInit();
+    const engine::WallClock::TimePoint date{
+        duration_cast<engine::WallClock::TimePoint::duration>(duration<double>(std::floor(_initTime)))};
+    engine::PlayerPrefs::SetString(FIRST_LAUNCH_DATE_KEY, engine::WallClock::ToIso8601(date));
+    return date;
+}
+
+double AdsIntervals::secondsAfterFirstLaunch() {
+    using namespace std::chrono;
+    return UtcSeconds() - duration<double>(firstLauncDate().time_since_epoch()).count();
 }
 
 void AdsIntervals::Reset() {

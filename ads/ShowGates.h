@@ -9,6 +9,7 @@
 
 #include "ads/AdTypes.h"
 #include "engine/core/Event.h"
+#include "engine/device/WallClock.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
 
 namespace ads {
@@ -88,6 +89,12 @@ public:
     static double secondsAfterRewarded();
     // At least `delay` seconds since the start, the last interstitial and the last rewarded ad.
     static bool IsAllowedToShow(double delay);
+    // The first launch of the install, kept under the raw key "FIRST_LAUNCH_DATE" as ISO 8601 UTC
+    // text: written at the first read from this run's start time. A stored text that does not read
+    // as a date is replaced the same way.
+    static engine::WallClock::TimePoint firstLauncDate();
+    static double secondsAfterFirstLaunch();
+    static constexpr const char* FIRST_LAUNCH_DATE_KEY = "FIRST_LAUNCH_DATE";
     static bool IsInited() { return _isInitied; }
     static void Reset();
 

@@ -135,6 +135,18 @@ void CoinBoosterHandler::OnAdHidden() {
     _isPausedForAds = false;
 }
 
+void CelebrationHandler::Dispose() {
+    TavrixApi::LogError("CelebrationHandler::Dispose is not implemented");
+}
+
+bool BalanceHandler::IsOn() const {
+    return isReady && !IsBlank(parameters);
+}
+
+void BalanceHandler::Dispose() {
+    TavrixApi::LogError("BalanceHandler::Dispose is not implemented");
+}
+
 bool CelebrationHandler::IsOn() const {
     return _isReady && !IsBlank(_parameters);
 }

@@ -6,6 +6,7 @@
 // of showing to its hidden event is added to the booster's compensation, which pushes its expiry
 // later by exactly that much. A running booster lives in memory only. Main thread only.
 
+#include "engine/core/Event.h"
 #include "platform/client/ApiRecords.h"
 
 #include <optional>
@@ -107,6 +108,8 @@ public:
     const std::string& Parameters() const override { return _parameters; }
     void GetConfig() override;
     void OnConfigRetrieved(const MetaResponce& response);
+    // Not supported: reports an error and leaves the handler as it is.
+    void Dispose();
 
     int CoinSizePercentage = 0, CoinUpscalingPercentage = 0, CoinMeanAmountForSmall = 0, CoinMeanAmountForMedium = 0,
         CoinMeanAmountForBig = 0, SinglePulseDuration = 0;
@@ -116,6 +119,27 @@ private:
     bool _isReady = false;
     double _readyTime = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+// The player's coin balance as a meta feature: it has no configuration of its own to fetch, and a
+// score update announces a balance of 100.
+class BalanceHandler : public IMetaHandler {
+public:
+    std::string EndPoint() const override { return {}; }
+    bool IsOn() const override;
+    bool IsReady() const override { return isReady; }
+    double ReadyTime() const override { return readyTime; }
+    const std::string& Parameters() const override { return parameters; }
+    void GetConfig() override {}
+    void UpdateScore() { OnBalanceUpdated.Raise(100); }
+    // Not supported: reports an error and leaves the handler as it is.
+    void Dispose();
+
+    std::string parameters;
+    bool isReady = false;
+    bool activated = false;
+    double readyTime = 0;
+    engine::Event<int> OnBalanceUpdated{"BalanceHandler.OnBalanceUpdated"};
 };
 
 } // namespace platform

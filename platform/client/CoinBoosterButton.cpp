@@ -1,6 +1,7 @@
 #include "platform/client/CoinBoosterButton.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/startup/Coroutines.h"
 #include "platform/client/MetaAds.h"
 #include "platform/client/TavrixMeta.h"
 
@@ -146,6 +147,26 @@ void CoinBoosterButton::Hide() {
 void CoinBoosterButton::OnClick() {
     const auto actions = _onClick;
     for (const auto& entry : actions) entry.second();
+}
+
+void CoinBoosterButton::PlaceAt(engine::RectTransform& rectTransform, bool overrideHierarchy) {
+    auto& own = engine::RectTransform::Ensure(GetGameObject());
+    if (overrideHierarchy) own.SetParent(&rectTransform, true);
+    const engine::Vector2 at = rectTransform.Position();
+    own.SetPosition({at.x, at.y - 20});
+}
+
+void CoinBoosterButton::SelfDestoy(double delay) {
+    if (delay <= 0) {
+        engine::Destroy(&GetGameObject());
+        return;
+    }
+    engine::ObjectRef<engine::GameObject> self(&GetGameObject());
+    kit::Coroutines::ActionDelayed(
+        [self] {
+            if (engine::GameObject* object = self.Get()) engine::Destroy(object);
+        },
+        delay);
 }
 
 void CoinBoosterButton::SetTimer(const std::string& text) {

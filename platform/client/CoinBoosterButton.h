@@ -57,6 +57,11 @@ public:
     void Show();
     void Hide();
     void OnClick();
+    // Moves the icon to the rectangle's world position, 20 units lower, and optionally makes it a
+    // child of that rectangle.
+    void PlaceAt(engine::RectTransform& rectTransform, bool overrideHierarchy);
+    // Destroys the icon's object, after `delay` seconds of game time when it is positive.
+    void SelfDestoy(double delay);
     bool Visible() const { return _visible; }
     std::string TimerText() const { return _timer; }
 

@@ -281,6 +281,45 @@ void NotificationsPopup::Vibrate() {
     if (_vibration.Value()) Vibration::Haptic(HapticTypes::Notice);
 }
 
+// --- panel fades -------------------------------------------------------------------------------
+
+bool PopupAnimator::IsFading() const {
+    return _tween && const_cast<PopupAnimator*>(this)->GetEngine().IsRoutineRunning(_tween);
+}
+
+void PopupAnimator::StopFade() {
+    if (_tween) GetEngine().StopRoutine(_tween);
+    _tween = {};
+}
+
+void PopupAnimator::Show(std::function<void()> callbackOnComplete) {
+    if (!panel || panel->GetGameObject().ActiveInHierarchy()) return;
+    _callbackOnComplete = std::move(callbackOnComplete);
+    StopFade();
+    GetGameObject().SetActive(true);
+    // A panel on a child object was hidden by the last fade out: it comes back too.
+    panel->GetGameObject().SetActive(true);
+    _tween = GetEngine().StartRoutine(TavrixMetaTween::Fade(panel, 0, 1, animTime), this);
+}
+
+void PopupAnimator::Hide(bool forced) {
+    if (!panel) return;
+    StopFade();
+    if (forced) {
+        panel->alpha = 0;
+        panel->GetGameObject().SetActive(false);
+        return;
+    }
+    _tween = GetEngine().StartRoutine(TavrixMetaTween::Fade(panel, 1, 0, animTime,
+                                                            [this] {
+                                                                auto callback = std::move(_callbackOnComplete);
+                                                                _callbackOnComplete = nullptr;
+                                                                if (callback) callback();
+                                                                panel->GetGameObject().SetActive(false);
+                                                            }),
+                                      this);
+}
+
 // --- tweens -------------------------------------------------------------------------------------
 
 double TavrixMetaTween::EaseOutBounce(double x) {

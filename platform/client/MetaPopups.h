@@ -186,6 +186,23 @@ struct TavrixMetaTween {
     static double EaseOutBounce(double x);
 };
 
+// Fades a panel in when shown and out when hidden; the panel's object is hidden at the end of the
+// fade out, and the callback given to Show runs once then.
+class PopupAnimator : public engine::Component {
+public:
+    engine::CanvasGroup* panel = nullptr;
+    double animTime = 0.25;
+
+    void Show(std::function<void()> callbackOnComplete = {});
+    void Hide(bool forced = false);
+    bool IsFading() const;
+
+private:
+    void StopFade();
+    engine::RoutineHandle _tween;
+    std::function<void()> _callbackOnComplete;
+};
+
 // Registers the view templates of the three popups and of the meta canvas.
 void RegisterMetaTemplates(engine::Engine& engine);
 

@@ -45,6 +45,11 @@ public:
     platform::CoinBoosterConfirmationPopup* CoinBoosterConfirmationPopup();
     platform::NotificationsPopup* NotificationsPopup();
     platform::CoinBoosterHandler& CoinBoosterHandler() { return _coinBoosterHandler; }
+    // Meta features of the same kind that this game does not run: none unless a game sets them.
+    platform::CelebrationHandler* CelebrationHandler() const { return celebrationHandler; }
+    platform::BalanceHandler* BalanceHandler() const { return balanceHandler; }
+    platform::CelebrationHandler* celebrationHandler = nullptr;
+    platform::BalanceHandler* balanceHandler = nullptr;
 
     // A booster runs and has not expired.
     bool IsBoosterRunning() const;

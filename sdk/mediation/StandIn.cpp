@@ -90,6 +90,7 @@ StandInSettings LoadStandInSettings(const std::filesystem::path& file, std::stri
 
 struct StandIn::Impl {
     StandInSettings settings;
+    int debuggerShows = 0;
     Callbacks events;
     std::mt19937 random;
     IAdPresenter* presenter = nullptr;
@@ -410,7 +411,11 @@ float StandIn::GetScreenDensity() const {
     return 1.0f;
 }
 void StandIn::ShowMediationDebugger() {
+    ++_impl->debuggerShows;
     engine::Log::Info("[MediationStandIn] mediation debugger: test ads only");
+}
+int StandIn::MediationDebuggerShows() const {
+    return _impl->debuggerShows;
 }
 Callbacks& StandIn::Events() {
     return _impl->events;

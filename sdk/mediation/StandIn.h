@@ -142,6 +142,7 @@ public:
     std::vector<std::string> AudienceDataProcessingOptions() const;
     bool IsSdkKeySet() const;
     const StandInSettings& Settings() const;
+    int MediationDebuggerShows() const;
 
     struct Impl;
 

@@ -152,6 +152,24 @@ TEST_F(ShowGatesTest, IntervalsCountFromStartLastInterstitialAndLastRewarded) {
     EXPECT_FALSE(AdsIntervals::IsAllowedToShow(1));
 }
 
+TEST_F(ShowGatesTest, FirstLaunchDateIsKeptFromTheFirstReadOn) {
+    Run(20); // the run started 20 s before the first read
+    AdsIntervals::CheckInit();
+    const auto first = AdsIntervals::firstLauncDate();
+    EXPECT_EQ(engine::PlayerPrefs::GetString(AdsIntervals::FIRST_LAUNCH_DATE_KEY), "2026-06-15T12:00:00Z");
+    Run(30);
+    EXPECT_EQ(AdsIntervals::firstLauncDate(), first);
+    EXPECT_NEAR(AdsIntervals::secondsAfterFirstLaunch(), 50, 0.1);
+
+    // A later run reads the stored date; a text that is not a date is replaced by this run's start.
+    AdsIntervals::Reset();
+    AdsIntervals::CheckInit();
+    EXPECT_NEAR(AdsIntervals::secondsAfterFirstLaunch(), 50, 0.1);
+    engine::PlayerPrefs::SetString(AdsIntervals::FIRST_LAUNCH_DATE_KEY, "27.12.2026 10:00");
+    EXPECT_NEAR(AdsIntervals::secondsAfterFirstLaunch(), 50, 1.0); // this run also started at 12:00:00
+    EXPECT_EQ(engine::PlayerPrefs::GetString(AdsIntervals::FIRST_LAUNCH_DATE_KEY), "2026-06-15T12:00:00Z");
+}
+
 TEST_F(ShowGatesTest, PresetDelayUsesTheFirstDelayUntilAnInterstitialWasShown) {
     IntervalsSetting setting;
     setting.delayBetweenAds = 60;

@@ -1,9 +1,14 @@
 #include "tests/ads/AdsTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ads/AdsLoader.h"
 #include "ads/MaxAdsRewardedAdUnitNew.h"
+#include "ads/ServicesInitializer.h"
+#include "engine/core/Paths.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "gates/ConsentRequirements.h"
 #include "gates/GateLinks.h"
@@ -376,6 +381,57 @@ TEST_F(UnitsTest, PresetWithAdBreakShowsTheInterstitialAfterTheCountdown) {
     EXPECT_FALSE(max->IsShowingFullScreen());
     Run(2.5);
     EXPECT_TRUE(max->IsShowingFullScreen());
+}
+
+TEST_F(UnitsTest, FiveFingersAtTwoLooksInARowOpenTheMediationDebugger) {
+    ASSERT_TRUE(AdNetworksManager::InitializeService());
+    Frames(1);
+    auto& input = engine::UiSystem::Of(*engine).GetInput();
+    auto fingers = [&](int count) {
+        for (int id = 1; id <= 6; ++id) input.PushPointerUp(id, 10.0f * id, 10);
+        for (int id = 1; id <= count; ++id) input.PushPointerDown(id, 10.0f * id, 10);
+        Frames(1, 0.01);
+    };
+    AdNetworksManager::Instance()->_CheckMediationDebuggerShow(); // looks now, then every second
+    EXPECT_FALSE(AdNetworksManager::Instance()->IsMediationDebuggerArmed());
+    fingers(5);
+    Run(1);
+    EXPECT_TRUE(AdNetworksManager::Instance()->IsMediationDebuggerArmed());
+    EXPECT_EQ(max->MediationDebuggerShows(), 0);
+    fingers(4); // too few: the look changes nothing
+    Run(1);
+    EXPECT_TRUE(AdNetworksManager::Instance()->IsMediationDebuggerArmed());
+    fingers(6);
+    Run(1);
+    EXPECT_EQ(max->MediationDebuggerShows(), 1);
+    EXPECT_FALSE(AdNetworksManager::Instance()->IsMediationDebuggerArmed());
+    fingers(0);
+    Run(5);
+    EXPECT_EQ(max->MediationDebuggerShows(), 1);
+}
+
+TEST(MobileFuse, IsInstalledWhenEitherOfItsFoldersIsInTheAssets) {
+    const auto root = kittest::TestFolder() / "mobilefuse";
+    struct Case {
+        const char* folder;
+        bool installed;
+    } cases[] = {{"", false},
+                 {"Plugins/MobileFuse/Ads", true},
+                 {"MobileFuse/Scripts/Ads", true},
+                 {"Plugins/MobileFuse", false},
+                 {"MobileFuse/Ads", false}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / c.folder);
+        engine::Paths::SetAssetsDir(root);
+        EXPECT_EQ(MobileFuseIntegrator::IsMobileFuseInstalled(), c.installed) << c.folder;
+    }
+    // A file of the folder's name is no SDK.
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Plugins/MobileFuse");
+    std::ofstream(root / "Plugins/MobileFuse/Ads") << "x";
+    EXPECT_FALSE(MobileFuseIntegrator::IsMobileFuseInstalled());
+    engine::Paths::SetAssetsDir({});
 }
 
 // ---- pre-bids ----

@@ -337,6 +337,103 @@ TEST(BoosterModel, ClockRulesAndOfferTexts) {
     EXPECT_EQ(CoinBoosterConfirmationPopup::TimerText(-3), "0:00");
 }
 
+TEST(BoosterModel, BalanceHandlerIsOnWithParametersAndAnnouncesItsScore) {
+    platform::BalanceHandler balance;
+    EXPECT_EQ(balance.EndPoint(), "");
+    balance.GetConfig(); // nothing to fetch
+    EXPECT_FALSE(balance.IsReady());
+    balance.isReady = true;
+    balance.parameters = " \t";
+    EXPECT_FALSE(balance.IsOn()) << "blank parameters";
+    balance.parameters = "x";
+    EXPECT_TRUE(balance.IsOn());
+    std::vector<int> announced;
+    balance.OnBalanceUpdated.Add([&announced](int value) { announced.push_back(value); });
+    balance.UpdateScore();
+    balance.Dispose(); // not supported: the handler stays as it is
+    balance.UpdateScore();
+    EXPECT_EQ(announced, (std::vector<int>{100, 100}));
+    EXPECT_TRUE(balance.IsOn());
+}
+
+TEST(BoosterPopups, PanelFadesInAndOutAndTheCallbackRunsOnce) {
+    engine::Engine engine;
+    engine::GameObject* root = engine.CreateObject("Popup");
+    engine::GameObject* panelObject = engine.CreateObject("Panel", root);
+    auto* panel = panelObject->AddComponent<engine::CanvasGroup>();
+    panelObject->SetActive(false);
+    auto* animator = root->AddComponent<platform::PopupAnimator>();
+    animator->panel = panel;
+    int closed = 0;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) engine.Step(0.05);
+    };
+
+    animator->Show([&closed] { ++closed; });
+    EXPECT_TRUE(panelObject->ActiveInHierarchy());
+    frames(3);
+    EXPECT_GT(panel->alpha, 0.1f);
+    EXPECT_LT(panel->alpha, 0.9f);
+    frames(4);
+    EXPECT_FLOAT_EQ(panel->alpha, 1);
+    animator->Show([&closed] { closed += 10; }); // already showing: nothing changes
+    animator->Hide();
+    frames(3);
+    EXPECT_GT(panel->alpha, 0.1f);
+    EXPECT_LT(panel->alpha, 0.9f);
+    EXPECT_TRUE(panelObject->ActiveSelf());
+    EXPECT_EQ(closed, 0);
+    frames(4);
+    EXPECT_FALSE(panelObject->ActiveSelf());
+    EXPECT_EQ(closed, 1);
+
+    // Shown again after its panel was hidden; a forced hide is at once and runs nothing.
+    animator->Show([&closed] { ++closed; });
+    frames(7);
+    EXPECT_FLOAT_EQ(panel->alpha, 1);
+    animator->Hide(true);
+    EXPECT_FALSE(panelObject->ActiveSelf());
+    EXPECT_EQ(panel->alpha, 0);
+    frames(10);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BoosterRun, TheIconCanBePlacedUnderAnotherRectangleAndDestroyItself) {
+    StartMeta("1,60");
+    engine::GameObject* screen = engine->CreateObject("Screen");
+    auto& safeArea = engine::RectTransform::Ensure(*screen);
+    screen->AddComponent<engine::Canvas>();
+    platform::CoinBoosterButton* icon = platform::BuildCoinBoosterButton(*engine, safeArea);
+    engine::GameObject* slotObject = engine->CreateObject("Slot", screen);
+    auto& slot = engine::RectTransform::Ensure(*slotObject);
+    slot.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    slot.SetAnchoredPosition({-100, 50});
+    Seconds(0.1);
+    auto& own = engine::RectTransform::Ensure(icon->GetGameObject());
+
+    icon->PlaceAt(slot, false);
+    EXPECT_EQ(own.Parent(), &safeArea);
+    EXPECT_FLOAT_EQ(own.Position().x, slot.Position().x);
+    EXPECT_FLOAT_EQ(own.Position().y, slot.Position().y - 20);
+    slot.SetAnchoredPosition({100, -50});
+    icon->PlaceAt(slot, true);
+    EXPECT_EQ(own.Parent(), &slot);
+    EXPECT_FLOAT_EQ(own.Position().x, slot.Position().x);
+    EXPECT_FLOAT_EQ(own.Position().y, slot.Position().y - 20);
+
+    engine::ObjectRef<engine::GameObject> alive(&icon->GetGameObject());
+    icon->SelfDestoy(1.0);
+    Seconds(0.9);
+    EXPECT_TRUE(alive.Get());
+    Seconds(0.2);
+    EXPECT_FALSE(alive.Get());
+    platform::CoinBoosterButton* second = platform::BuildCoinBoosterButton(*engine, safeArea);
+    engine::ObjectRef<engine::GameObject> secondAlive(&second->GetGameObject());
+    second->SelfDestoy(0);
+    Seconds(0.05);
+    EXPECT_FALSE(secondAlive.Get());
+}
+
 TEST(BoosterSwipe, OneGestureClosesOneWay) {
     engine::Engine engine;
     struct Case {
