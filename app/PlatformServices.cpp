@@ -1,5 +1,6 @@
 #include "app/PlatformServices.h"
 
+#include "ads/AdNetworksManager.h"
 #include "engine/core/Log.h"
 #include "kit/net/NoInternetChecker.h"
 #include "platform/client/NetworkStatsSender.h"
@@ -58,6 +59,11 @@ void WirePlatform() {
     if (auto* sender = platform::NetworkStatsSender::Instance())
         kit::NoInternetChecker::SetScoreRequestEvents(&sender->StatSendMessageSuccess(),
                                                       &sender->StatSendMessageFailed());
+    // Every status attempt hands the player's identifiers and trust flag to the ads' reports.
+    if (auto* api = platform::TavrixApi::Instance())
+        api->OnUserInfoUpdated().Add([](const platform::UserInfo& info) {
+            ads::AdNetworksManager::UpdateInfo({info.userId, info.idfa, info.idfv, info.isHighlyTrusted});
+        });
 }
 
 void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds) {

@@ -12,6 +12,8 @@
 #include "game/session/StageScene.h"
 #include "studio_sdk/assets/StudioAssets.h"
 
+#include <chrono>
+
 namespace app {
 
 namespace {
@@ -42,9 +44,15 @@ void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
         e.CreateObject("ProfileStartup")->AddComponent<ProfileStartup>();
         Splash* splash = BuildSplash(e);
         splash->remoteGameConfig = norrel::StudioAssets::Shared().GameConfig();
-        // An automated game starts once the platform client has its status (at most 10 s of real
-        // time), so the platform hears of the whole game: a headless run's frames outrun the network.
-        if (autoplay) splash->holdLoadUntil = [] { return IsPlatformReady(); };
+        // An automated game starts once the platform client has its status (at most 10 s), so the
+        // platform hears of the whole game. A headless run's frames outrun the network: its loader
+        // counts the wall clock.
+        if (autoplay) {
+            splash->holdLoadUntil = [] { return IsPlatformReady(); };
+            splash->probes.clock = [] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            };
+        }
     });
     engine.AddScene(session::kStageScene, [options](engine::Engine& e) {
         session::StageOptions stage;

@@ -8,6 +8,7 @@
 #include "gates/UserConsentController.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "kit/startup/Coroutines.h"
+#include "platform/client/TavrixApi.h"
 #include "platform/client/TavrixRemoteConfig.h"
 #include "studio_sdk/services/StudioServices.h"
 #include "studio_sdk/tracker/NorrelEventTracker.h"
@@ -17,22 +18,32 @@ namespace app {
 namespace {
 
 bool g_studioInited = false;
+bool g_gameLoadedWithoutTracker = false;
 
 bool RemoteReady() {
     auto* config = platform::TavrixRemoteConfig::Instance();
     return kit::FirebaseRemoteConfigController::IsUpdated() && config && config->IsInitialised();
 }
 
-// Until the predicate holds or `limit` seconds have passed, of game time or of real time, whichever
-// comes first: a paused clock cannot hold the loader, and a headless run (whose game time outruns
-// the wall clock) is not held by it either.
-engine::Routine WaitBounded(std::function<bool()> predicate, double limit, bool* timedOut) {
+// A status reply without variables leaves them out for the rest of the run.
+bool RemoteSettled() {
+    auto* api = platform::TavrixApi::Instance();
+    return RemoteReady() || (kit::FirebaseRemoteConfigController::IsUpdated() && api && api->IsStatusComplete());
+}
+
+// Until the predicate holds or `limit` seconds have passed: of the given clock when there is one,
+// else of game time or of real time, whichever comes first (a paused clock cannot hold the loader).
+// Taken by reference: the caller's functions outlive the wait it awaits.
+engine::Routine WaitBounded(const std::function<bool()>& predicate, double limit, bool* timedOut,
+                            const std::function<double()>& clock) {
     engine::Engine* engine = engine::Engine::Current();
+    const double clockStart = clock ? clock() : 0;
     const double realStart = engine ? engine->RealTime() : 0;
     double runTime = 0;
     *timedOut = false;
     while (!predicate()) {
-        if (!engine || runTime >= limit || engine->RealTime() - realStart >= limit) {
+        if (!engine ||
+            (clock ? clock() - clockStart >= limit : runTime >= limit || engine->RealTime() - realStart >= limit)) {
             *timedOut = true;
             co_return;
         }
@@ -41,20 +52,28 @@ engine::Routine WaitBounded(std::function<bool()> predicate, double limit, bool*
     }
 }
 
-// After LOAD_DELAY (of game or real time, whichever comes first): build index 1 and the report.
+// The one "GameLoaded" of the run: to the tracker now, or again once it starts when it had not.
+void ReportGameLoaded() {
+    g_gameLoadedWithoutTracker = !g_studioInited;
+    norrel::NorrelEventTracker::GameLoaded();
+}
+
+// After LOAD_DELAY: build index 1 and the report (the splash object ends with its scene, so what it
+// holds is copied first).
 engine::Routine FinishLoad(engine::ObjectRef<Splash> self) {
+    std::function<bool()> hold;
+    std::function<double()> clock;
+    if (Splash* splash = self.Get()) {
+        hold = splash->holdLoadUntil;
+        clock = splash->probes.clock;
+    }
     bool elapsed = false;
     std::function<bool()> never = [] { return false; };
-    co_await WaitBounded(never, Splash::LOAD_DELAY, &elapsed);
-    std::function<bool()> hold;
-    if (Splash* splash = self.Get()) hold = splash->holdLoadUntil;
-    if (hold) {
-        kit::WaitUntilWithTimeout held(hold, Splash::HOLD_LIMIT);
-        co_await held;
-    }
+    co_await WaitBounded(never, Splash::LOAD_DELAY, &elapsed, clock);
+    if (hold) co_await WaitBounded(hold, Splash::HOLD_LIMIT, &elapsed, clock);
     if (Splash* splash = self.Get()) splash->SetProgress(0.99f);
     if (engine::Engine* engine = engine::Engine::Current()) engine->LoadScene(1);
-    norrel::NorrelEventTracker::GameLoaded();
+    ReportGameLoaded();
 }
 
 engine::Routine InitStudioLater(std::function<bool()> isReady, norrel::RemoteGameConfig* config) {
@@ -71,6 +90,10 @@ void Splash::InitStudio(norrel::RemoteGameConfig* config) {
     // Without the platform's variables the overrides are empty: the remote values and defaults hold.
     if (config) norrel::RemoteGameConfig::Init(config, norrel::StudioServices::PlatformOverrides());
     norrel::NorrelEventTracker::Init();
+    if (g_gameLoadedWithoutTracker) {
+        g_gameLoadedWithoutTracker = false;
+        norrel::NorrelEventTracker::GameLoaded();
+    }
     if (norrel::IPlatformClient* client = norrel::StudioServices::PlatformClient())
         client->ExecuteWhenInited([client] { norrel::NorrelEventTracker::SetTXUserId(client->UserId()); });
 }
@@ -81,6 +104,7 @@ bool Splash::IsStudioInited() {
 
 void Splash::ResetForTests() {
     g_studioInited = false;
+    g_gameLoadedWithoutTracker = false;
 }
 
 void Splash::Start() {
@@ -90,6 +114,7 @@ void Splash::Start() {
         };
     if (!probes.isConsentSet) probes.isConsentSet = [] { return gates::UserConsentController::IsConsentSet(); };
     if (!probes.isRemoteReady) probes.isRemoteReady = RemoteReady;
+    if (!probes.isRemoteSettled) probes.isRemoteSettled = RemoteSettled;
     StartRoutine(Run());
 }
 
@@ -101,7 +126,10 @@ void Splash::SetProgress(float value) {
 
 void Splash::InitStudioWhenReady() {
     if (g_studioInited) return;
-    kit::Coroutines::StartRoutine(InitStudioLater(probes.isRemoteReady, remoteGameConfig));
+    std::function<bool()> ready = [ready = probes.isRemoteReady, settled = probes.isRemoteSettled] {
+        return ready() || settled();
+    };
+    kit::Coroutines::StartRoutine(InitStudioLater(std::move(ready), remoteGameConfig));
 }
 
 engine::Routine Splash::Run() {
@@ -113,7 +141,7 @@ engine::Routine Splash::Run() {
     }
 
     bool timedOut = false;
-    co_await WaitBounded(probes.isConsentSet, MAX_WAIT_TIME, &timedOut);
+    co_await WaitBounded(probes.isConsentSet, MAX_WAIT_TIME, &timedOut, probes.clock);
     SetProgress(0.3f);
     if (timedOut) {
         InitStudioWhenReady();
@@ -122,7 +150,7 @@ engine::Routine Splash::Run() {
     }
 
     SetProgress(0.5f);
-    co_await WaitBounded(probes.isRemoteReady, MAX_WAIT_TIME, &timedOut);
+    co_await WaitBounded(probes.isRemoteReady, MAX_WAIT_TIME, &timedOut, probes.clock);
     if (timedOut) {
         InitStudioWhenReady();
         Load();
@@ -137,11 +165,11 @@ engine::Routine Splash::Run() {
         co_return;
     }
     std::function<bool()> settled = [ads] { return !ads->IsWaitingColdStart(); };
-    co_await WaitBounded(settled, MAX_APP_OPEN_WAIT_TIME, &timedOut);
+    co_await WaitBounded(settled, MAX_APP_OPEN_WAIT_TIME, &timedOut, probes.clock);
     co_await engine::WaitRealSeconds(0.5);
     if (ads->IsShowing()) {
         std::function<bool()> closed = [ads] { return !ads->IsShowing(); };
-        co_await WaitBounded(closed, MAX_APP_OPEN_WAIT_TIME, &timedOut);
+        co_await WaitBounded(closed, MAX_APP_OPEN_WAIT_TIME, &timedOut, probes.clock);
     }
     Load();
 }

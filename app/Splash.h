@@ -6,8 +6,8 @@
 // configuration and analytics tracker, loads build index 1 and reports "GameLoaded".
 //
 // Offline, or when a wait runs out, it loads at once; the remote game configuration and the tracker
-// then start later, as soon as remote configuration and the platform's variables are ready (never
-// twice in a run).
+// then start later, once remote configuration is updated and the platform's variables are in or
+// known not to come (never twice in a run), and a "GameLoaded" that found no tracker reaches it then.
 
 #include <functional>
 
@@ -25,6 +25,12 @@ struct SplashProbes {
     std::function<bool()> isReachable;
     std::function<bool()> isConsentSet;
     std::function<bool()> isRemoteReady; // remote configuration updated and platform variables in
+    // Remote configuration updated and the platform's variables in or not coming in this run (its
+    // status attempt ended without them): when the studio SDK may start after a wait ran out.
+    std::function<bool()> isRemoteSettled;
+    // When set, the one clock of every wait (seconds): an automated run, whose frames outrun the
+    // network, hands the wall clock. Empty: game time or the engine's real time, whichever ends first.
+    std::function<double()> clock;
 };
 
 class Splash : public engine::Component {
@@ -37,7 +43,7 @@ public:
     // The visible bar: its fill's right anchor follows the progress. May be empty.
     engine::RectTransform* slider = nullptr;
     SplashProbes probes;
-    // When set, the game scene also waits for this, at most HOLD_LIMIT seconds of real time.
+    // When set, the game scene also waits for this, at most HOLD_LIMIT seconds (of the waits' clock).
     std::function<bool()> holdLoadUntil;
     static constexpr double HOLD_LIMIT = 10;
 

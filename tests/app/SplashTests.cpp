@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "kit/settings/ConfigScriptable.h"
 #include "kit/startup/AppInit.h"
 #include "kit/startup/EngineEventHub.h"
+#include "studio_sdk/tracker/NorrelEventTracker.h"
+#include "tests/studio_sdk/ServiceFakes.h"
+#include "tests/studio_sdk/StudioTestSupport.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ protected:
         kit::EngineEventHub::ResetStatics();
         kit::ConfigScriptable::ResetLoadedConfig();
         app::Splash::ResetForTests();
+        norrel::NorrelEventTracker::ResetInstance();
     }
     std::unique_ptr<engine::Engine> engine;
 };
@@ -92,6 +97,86 @@ TEST_F(SplashRun, EachRoadToTheGameSceneWithItsProgressAndBoundedWaits) {
         engine->Step(0.1);
         engine->Step(0.1);
         EXPECT_TRUE(app::Splash::IsStudioInited());
+    }
+}
+
+// A run's frames may outrun its peers (headless): given a clock, the waits count that clock alone.
+TEST_F(SplashRun, AGivenClockAloneBoundsEveryWait) {
+    engine = std::make_unique<engine::Engine>();
+    engine->GetResources().AddText("Configs", R"({"configScriptable":{}})");
+    double now = 0;
+    std::vector<float> progress;
+    engine->AddScene("Splash", [&](engine::Engine& e) {
+        app::Splash* splash = app::BuildSplash(e);
+        splash->probes.isReachable = [] { return true; };
+        splash->probes.isConsentSet = [] { return false; };
+        splash->probes.isRemoteReady = [] { return false; };
+        splash->probes.clock = [&] { return now; };
+        splash->holdLoadUntil = [] { return false; };
+        splash->onProgress.Add([&](float p) { progress.push_back(p); });
+    });
+    engine->AddScene("Stage", [](engine::Engine&) {});
+    engine->LoadScene(0);
+    int consentEndedAt = -1, loadedAt = -1;
+    for (int frame = 0; frame < 200 && loadedAt < 0; ++frame) {
+        engine->Step(1.0); // a second of game time and of the engine's real time ...
+        now += 0.1;        // ... while the clock moves a tenth of that
+        if (consentEndedAt < 0 && progress.size() >= 2) consentEndedAt = frame;
+        if (engine->ActiveSceneIndex() == 1) loadedAt = frame;
+    }
+    // Consent: 5 s of the clock; then the load delay of 1 s and the hold of 10 s.
+    EXPECT_GE(consentEndedAt, 48);
+    EXPECT_LE(consentEndedAt, 52);
+    EXPECT_GE(loadedAt, 158);
+    EXPECT_LE(loadedAt, 170);
+}
+
+// "GameLoaded" reaches the tracker once a run: at the load, or when the tracker starts after a
+// wait ran out (once remote configuration is in, with or without the platform's variables).
+TEST_F(SplashRun, GameLoadedReachesTheTrackerOnceEvenWhenItStartsLater) {
+    const struct {
+        const char* name;
+        bool consent;
+        bool remoteReady;
+        int atLoad; // "GameLoaded" reports seen by the analytics SDK when the game scene is up
+    } cases[] = {
+        {"every wait ended in time", true, true, 1},
+        {"consent timed out", false, false, 0},
+        {"the platform's variables never came", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean();
+        studiotest::FreshStore();
+        engine::PlayerPrefs::SetInt("game_analytics_enabled_cached", 1);
+        studiotest::FirebaseValues firebase{""};
+        std::vector<std::string> ga;
+        sdk::analytics::Sdks::InstallGameAnalytics(std::make_unique<studiotest::RecordingGameAnalytics>(ga));
+        auto loaded = [&] { return std::count(ga.begin(), ga.end(), "design GameLoaded"); };
+        bool settled = false;
+        engine = std::make_unique<engine::Engine>();
+        engine->GetResources().AddText("Configs", R"({"configScriptable":{}})");
+        engine->AddScene("Splash", [&](engine::Engine& e) {
+            app::Splash* splash = app::BuildSplash(e);
+            splash->probes.isReachable = [] { return true; };
+            splash->probes.isConsentSet = [&] { return c.consent; };
+            splash->probes.isRemoteReady = [&] { return c.remoteReady; };
+            splash->probes.isRemoteSettled = [&] { return settled; };
+        });
+        engine->AddScene("Stage", [](engine::Engine&) {});
+        engine->LoadScene(0);
+        for (int frame = 0; frame < 150 && engine->ActiveSceneIndex() != 1; ++frame) engine->Step(0.1);
+        ASSERT_EQ(engine->ActiveSceneIndex(), 1);
+        for (int frame = 0; frame < 5; ++frame) engine->Step(0.1);
+        EXPECT_EQ(loaded(), c.atLoad);
+        EXPECT_EQ(app::Splash::IsStudioInited(), c.atLoad == 1);
+        settled = true;
+        for (int frame = 0; frame < 5; ++frame) engine->Step(0.1);
+        EXPECT_TRUE(app::Splash::IsStudioInited());
+        EXPECT_EQ(loaded(), 1);
+        engine.reset();
+        Clean();
+        sdk::analytics::Sdks::InstallGameAnalytics(nullptr);
     }
 }
 
