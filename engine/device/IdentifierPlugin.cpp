@@ -1,6 +1,7 @@
 #include "engine/device/IdentifierPlugin.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/json/Json.h"
@@ -49,10 +50,25 @@ std::string RandomUuid() {
            hex.substr(20);
 }
 
-// The install's ids, made once and kept; an unreadable file is replaced by fresh ones.
+// The install's ids, made once and kept. A file that cannot be read is kept aside (it may hold the
+// install's ids) before fresh ones are made; one that cannot be moved is left alone and no id is
+// given.
 std::optional<std::string> DeviceId(const std::string& name, std::string* error) {
     const auto file = Paths::DataDir() / "device_ids.json";
-    nlohmann::json ids = ReadJson(file).value_or(nlohmann::json::object());
+    std::optional<nlohmann::json> read = ReadJson(file);
+    std::error_code ec;
+    if (!read && std::filesystem::exists(file, ec)) {
+        if (auto aside = Paths::MoveAside(file)) {
+            Log::Warning("[IdentifierPlugin] " + file.string() + " cannot be read; it was moved to " + aside->string() +
+                         " and new device ids are made.");
+        } else {
+            if (error) *error = "cannot read the device ids";
+            Log::Warning("[IdentifierPlugin] " + file.string() +
+                         " cannot be read and could not be moved aside; it is left as it is.");
+            return std::nullopt;
+        }
+    }
+    nlohmann::json ids = read.value_or(nlohmann::json::object());
     if (ids.contains(name) && ids[name].is_string() && !ids[name].get<std::string>().empty())
         return ids[name].get<std::string>();
     ids[name] = RandomUuid();
@@ -65,7 +81,6 @@ std::optional<std::string> DeviceId(const std::string& name, std::string* error)
             return std::nullopt;
         }
     }
-    std::error_code ec;
     std::filesystem::rename(temp, file, ec);
     if (ec) {
         if (error) *error = "cannot write the device ids";

@@ -11,11 +11,15 @@ std::function<void(bool)> g_pendingOpenUrl;
 std::function<void(int, const LocationInfo&)> g_pendingLocation;
 } // namespace
 
-void TavrixNativeServicesBridging::OpenUrl(const std::string&, std::function<void(bool)>) {
+// The callback waits for the native side's answer, as the iOS plug-in's would; a newer request
+// takes the place of one still waiting.
+void TavrixNativeServicesBridging::OpenUrl(const std::string&, std::function<void(bool)> onUrlOpened) {
+    g_pendingOpenUrl = std::move(onUrlOpened);
     engine::Log::Info("URL can be opened only on a real iOS device");
 }
 
-void TavrixNativeServicesBridging::RequestLocation(std::function<void(int, const LocationInfo&)>) {
+void TavrixNativeServicesBridging::RequestLocation(std::function<void(int, const LocationInfo&)> onResult) {
+    g_pendingLocation = std::move(onResult);
     engine::Log::Info("Location can be requested only in iOS");
 }
 

@@ -11,7 +11,8 @@ struct LocationInfo {
     bool isSpoofed = false;
 };
 
-// The iOS plug-in's bridge; on this platform every call writes one console line and answers nothing.
+// The iOS plug-in's bridge; on this platform every call writes one console line and nothing answers: a
+// callback waits for the native side's answer, which never comes here.
 class TavrixNativeServicesBridging {
 public:
     static void OpenUrl(const std::string& url, std::function<void(bool)> onUrlOpened);

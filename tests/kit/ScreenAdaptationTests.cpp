@@ -3,6 +3,7 @@
 #include "kit/utils/SafeAreaAdjust.h"
 #include "kit/utils/SafeZoneMover.h"
 #include "kit/utils/ScreenInfo.h"
+#include "kit/utils/TavrixNativeServicesBridging.h"
 #include "kit/utils/UIRotate.h"
 
 #include "SpineTestSupport.h"
@@ -216,3 +217,23 @@ TEST_F(ScreenAdaptationTest, PlatformSwitcherShowsTheAndroidVariant) {
 }
 
 } // namespace
+
+TEST(TavrixNativeServicesBridging, EachAnswerRunsThePendingCallbackOfItsKindOnce) {
+    using kit::TavrixNativeServicesBridging;
+    std::vector<std::string> calls;
+    TavrixNativeServicesBridging::OpenUrl("https://example.invalid/old", [&](bool ok) {
+        calls.push_back(std::string("old url ") + (ok ? "opened" : "failed"));
+    });
+    TavrixNativeServicesBridging::OpenUrl("https://example.invalid/new", [&](bool ok) {
+        calls.push_back(std::string("url ") + (ok ? "opened" : "failed"));
+    });
+    TavrixNativeServicesBridging::RequestLocation([&](int status, const kit::LocationInfo& info) {
+        calls.push_back(std::to_string(status) + " " + info.isoCountry);
+    });
+    EXPECT_TRUE(calls.empty()) << "nothing answers on this platform by itself";
+    TavrixNativeServicesBridging::OnLocationReceived(2, {"DE", "Berlin", false});
+    TavrixNativeServicesBridging::OnOpenUrlReceived(true);
+    TavrixNativeServicesBridging::OnOpenUrlReceived(false);
+    TavrixNativeServicesBridging::OnLocationReceived(3, {});
+    EXPECT_EQ(calls, (std::vector<std::string>{"2 DE", "url opened"}));
+}

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -84,4 +87,24 @@ TEST_F(IdentifierPluginTest, CallsFailLikeBridgeCalls) {
     answers.clear();
     engine.Step(0);
     EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(IdentifierPluginTest, AnUnreadableIdsFileIsKeptAsideBeforeNewIdsAreMade) {
+    const auto file = Paths::DataDir() / "device_ids.json";
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::DataDir()))
+        if (entry.path().filename().string().starts_with("device_ids.json.unreadable-"))
+            std::filesystem::remove(entry.path());
+    const std::string damaged = R"({"advertisingId": "the-install-id", "appSetId": )";
+    std::ofstream(file) << damaged;
+    auto fresh = Ask(kGetter, "GetGaid");
+    EXPECT_EQ(fresh.first, "SubmitGaid");
+    EXPECT_EQ(fresh.second.size(), 36u);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::DataDir()))
+        if (entry.path().filename().string().starts_with("device_ids.json.unreadable-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+    // The new file holds the new id and keeps it.
+    EXPECT_EQ(Ask(kGetter, "GetGaid").second, fresh.second);
 }
