@@ -16,15 +16,14 @@ void FraudCheckerPopup::RegisterTemplate(engine::Engine& engine) {
         auto* popup = root.AddComponent<FraudCheckerPopup>();
         auto* canvas = ui::OverlayCanvas(engine, root, 2000);
 
-        auto* panelObject = engine.CreateObject("Panel", canvas);
-        ui::Stretch(*panelObject);
+        engine::UiBuilder nodes(engine);
+        engine::GameObject* panelObject = nodes.Node("Panel", canvas).Fill();
         panelObject->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.8f});
         popup->panel = panelObject->AddComponent<engine::CanvasGroup>();
         ui::Label(engine, *panelObject, "Are you there?\nTap the green button to go on.", 52, {960, 240}, {0, 600});
 
         // The area in which the correct button may be placed.
-        auto* area = engine.CreateObject("ButtonArea", panelObject);
-        ui::Place(*area, {900, 900}, {0, 0});
+        engine::GameObject* area = nodes.Node("ButtonArea", panelObject).Centered({900, 900});
         popup->correctButton =
             ui::TextButton(engine, *area, "CorrectButton", "I am here", {0.2f, 0.65f, 0.3f, 1}, {360, 140}, {0, 0});
         popup->wrongButton =

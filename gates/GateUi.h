@@ -4,15 +4,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
 
 #include <string>
 
 namespace gates::ui {
 
-// Anchored to the parent's edges with no margin.
-engine::RectTransform& Stretch(engine::GameObject& object);
-// A fixed size at a position relative to the parent's centre.
-engine::RectTransform& Place(engine::GameObject& object, engine::Vector2 size, engine::Vector2 position);
 // A screen-space canvas over the game at the given sorting order, scaled from 1080 x 1920.
 engine::GameObject* OverlayCanvas(engine::Engine& engine, engine::GameObject& parent, int sortingOrder);
 engine::Text* Label(engine::Engine& engine, engine::GameObject& parent, const std::string& text, int fontSize,

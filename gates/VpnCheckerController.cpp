@@ -272,9 +272,8 @@ void VpnCheckerPanel::InitPanel() {
         canvas->sortingOrder = 0x7fff;
         auto* scaler = panel->AddComponent<engine::CanvasScaler>();
         scaler->referenceResolution = {1080, 1920};
-        ui::Stretch(*panel);
-        auto* image = engine.CreateObject("Image", panel);
-        ui::Stretch(*image);
+        engine::NodeBuilder(engine, *panel).Fill();
+        engine::GameObject* image = engine::UiBuilder(engine).Node("Image", panel).Fill();
         image->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.5f});
         auto* button = image->AddComponent<engine::Button>();
         button->transition = engine::Selectable::Transition::None;

@@ -28,6 +28,10 @@ NodeBuilder& NodeBuilder::Fill() {
     return Anchors({0, 0}, {1, 1}).Pivot({0.5f, 0.5f}).Position({}).Size({});
 }
 
+NodeBuilder& NodeBuilder::Centered(Vector2 size, Vector2 position) {
+    return Anchor({0.5f, 0.5f}).Pivot({0.5f, 0.5f}).Size(size).Position(position);
+}
+
 NodeBuilder& NodeBuilder::Preferred(float width, float height) {
     auto* element = Get<LayoutElement>();
     if (!element) element = _object->AddComponent<LayoutElement>();

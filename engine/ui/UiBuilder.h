@@ -34,6 +34,8 @@ public:
     NodeBuilder& Size(Vector2 sizeDelta);
     // Stretched over the whole parent (Size then insets it: {-24, -24} leaves 12 on each side).
     NodeBuilder& Fill();
+    // A fixed size, placed by its centre relative to the parent's centre.
+    NodeBuilder& Centered(Vector2 size, Vector2 position = {});
     // The size a parent's layout group gives it (a LayoutElement), which is also its size until the
     // layout runs.
     NodeBuilder& Preferred(float width, float height);

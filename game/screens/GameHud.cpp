@@ -6,6 +6,8 @@
 #include "engine/ui/Ui.h"
 #include "game/screens/Widgets.h"
 #include "game/session/GameSettings.h"
+#include "game/ui/fx/Effects.h"
+#include "game/ui/fx/UIAnimation.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
 
 namespace screens {
@@ -76,6 +78,8 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     AddButton(_main, "ButtonSolution", "txt_solution", [this] { OnSolutionPressed(); });
     GameObject* hint = AddButton(_main, "ButtonHint", "txt_hint", [this] { OnHintsPressed(); });
     GameObject* undo = AddButton(_main, "ButtonUndo", "txt_undo", [this] { OnUndoPressed(); });
+    hint->GetComponent<gameui::SoundButton>()->buttonSoundType = gameui::ButtonSoundType::Hint;
+    undo->GetComponent<gameui::SoundButton>()->buttonSoundType = gameui::ButtonSoundType::Undo;
     for (auto [button, slot] : {std::pair{hint, &_hintBadge}, std::pair{undo, &_undoBadge}}) {
         GameObject* badge = Node(e, "Badge", button, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-14, -14}, {44, 44});
         badge->AddComponent<Image>()->SetColor(Color(0.85f, 0.15f, 0.15f));
@@ -110,6 +114,18 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     autoRect.SetAnchors({0.5f, 0}, {0.5f, 0});
     autoRect.SetAnchoredPosition({0, 240});
     autoRect.SetSizeDelta({420, 100});
+    // The button breathes while it waits to be pressed.
+    for (auto type : {gameui::UIAnimation::Type::ScaleX, gameui::UIAnimation::Type::ScaleY}) {
+        auto* pulse = _auto->AddComponent<gameui::UIAnimation>();
+        pulse->id = "pulse";
+        pulse->type = type;
+        pulse->fromValue = 1;
+        pulse->toValue = 1.08f;
+        pulse->duration = 0.6f;
+        pulse->style = gameui::UIAnimation::Style::EaseOut;
+        pulse->loopType = gameui::UIAnimation::LoopType::Reverse;
+        pulse->playOnStart = true;
+    }
     _auto->SetActive(false);
 
     _menu = Node(e, "NewGameMenu", _layout, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {560, 5 * 110 + 20});

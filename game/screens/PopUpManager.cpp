@@ -2,6 +2,7 @@
 
 #include "engine/ui/Ui.h"
 #include "game/screens/Widgets.h"
+#include "game/ui/fx/Effects.h"
 
 namespace screens {
 
@@ -50,7 +51,10 @@ void PopUpManager::Build(GameObject* canvas, session::IHumanCheck* humanCheck) {
     Node(e, "Buttons", result, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-60, 110});
 
     _win = MakeWindow("WinEffectWindow", {900, 300}, Color(0.95f, 0.75f, 0.15f, 0.95f));
-    Label(FillNode(e, "Text", _win->FindChild("Panel"), 20), Tr("txt_you_won"), 72, Color(0.2f, 0.1f, 0));
+    Label(FillNode(e, "Text", _win->FindChild("Panel"), 20), Tr("txt_you_won"), 72, Color(0.2f, 0.1f, 0))
+        ->GetGameObject()
+        .AddComponent<gameui::BlinkTextEffect>()
+        ->speed_magic_number = 2;
 }
 
 GameObject* PopUpManager::MakeWindow(const std::string& name, Vector2 size, Color color) {

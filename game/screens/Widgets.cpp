@@ -1,5 +1,7 @@
 #include "game/screens/Widgets.h"
 
+#include "game/ui/fx/Effects.h"
+
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizationController.h"
 
@@ -59,6 +61,7 @@ GameObject* MakeButton(Engine& engine, const std::string& name, GameObject* pare
     auto* button = o->AddComponent<Button>();
     button->SetTargetGraphic(image);
     if (onClick) button->onClick.Add([onClick = std::move(onClick)] { onClick(); });
+    o->AddComponent<gameui::SoundButton>();
     Label(FillNode(engine, "Label", o, 6), Tr(key), 34);
     return o;
 }

@@ -8,6 +8,7 @@
 #include "game/session/GameSettings.h"
 #include "game/session/ScoreSubmitLogic.h"
 #include "game/ui/art/CardArt.h"
+#include "game/ui/fx/Effects.h"
 #include "game/ui/fx/Sound.h"
 
 namespace session {
@@ -239,9 +240,30 @@ void BoardView::MoveCard(int id, int destination_id, bool animation, bool move_b
     Relayout(true);
     if (salute) {
         if (CardObject* object = Object(id)) {
-            object->FlyTo(object->Target(), FlightTime(), [] { gameui::Sound::Instance().CardFound(); });
+            engine::ObjectRef<BoardView> self(this);
+            object->FlyTo(object->Target(), FlightTime(), [self, id] {
+                if (BoardView* board = self.Get()) board->ShowSalute(id);
+            });
         }
     }
+}
+
+void BoardView::ShowSalute(int id) {
+    CardObject* object = Object(id);
+    if (!object || id < 1 || id > 52) return;
+    engine::GameObject& card = object->GetGameObject();
+    engine::GameObject* node = card.FindChild("Salute");
+    auto* salute = node ? node->GetComponent<gameui::SaluteAnimator>() : gameui::SaluteAnimator::Make(card);
+    if (!salute) return;
+    if (_art && !_art->cardFaceGroups.empty()) {
+        const auto& faces = _art->cardFaceGroups[std::clamp<int>(GameSettings::Instance().visualCardFacesSet, 0,
+                                                                 static_cast<int>(_art->cardFaceGroups.size()) - 1)];
+        for (std::size_t suit = 0; suit < 4; ++suit) {
+            salute->suitTextures[suit] = faces.suitLarge[suit];
+            salute->suitColors[suit] = suit < 2 ? faces.colorRed : faces.colorBlack;
+        }
+    }
+    salute->Show((id - 1) / 13);
 }
 
 void BoardView::TurnCard(int id, bool isOpen) {

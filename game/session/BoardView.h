@@ -139,6 +139,8 @@ private:
     void RemoveCards();
     void SyncFaces(bool animate);
     void AfterPlayerPlacement(int id, int parentBefore);
+    // The suit burst of a card that has landed on a foundation.
+    void ShowSalute(int id);
     void AskInterstitials();
 
     ICardActions* _manager = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/raster/TextureStore.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
 #include "game/session/BoardView.h"
 #include "game/session/CommandPlayers.h"
 #include "game/session/ContinueModeGame.h"
@@ -15,6 +16,7 @@
 #include "game/session/GameSettings.h"
 #include "game/rules/StringsConvert.h"
 #include "game/ui/art/CardArt.h"
+#include "game/ui/fx/Effects.h"
 #include "game/ui/fx/Sound.h"
 
 namespace session {
@@ -33,26 +35,9 @@ const gameui::ArtSet& PaintedArt() {
     return *art;
 }
 
-GameObject* Node(Engine& engine, const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
-                 Vector2 pivot, Vector2 position, Vector2 size) {
-    GameObject* o = engine.CreateObject(name, parent);
-    RectTransform& rt = RectTransform::Ensure(*o);
-    rt.SetAnchors(anchorMin, anchorMax);
-    rt.SetPivot(pivot);
-    rt.SetAnchoredPosition(position);
-    rt.SetSizeDelta(size);
-    return o;
-}
-
-Text* Label(GameObject* o, const std::string& text, int size) {
-    auto* label = o->AddComponent<Text>();
-    label->SetText(text);
-    label->SetFont("DejaVuSans-Bold");
-    label->SetFontSize(size);
-    label->SetColor(Color(1, 1, 1));
-    label->SetAlignment(TextAnchor::MiddleCenter);
-    label->raycastTarget = false;
-    return label;
+// A label in the status bar's font.
+Text* Label(NodeBuilder node, const std::string& text, int size) {
+    return node.Text(text, size).Font("DejaVuSans-Bold").Get<Text>();
 }
 
 // A status line and a row of buttons for the game's actions: enough to play in the window until
@@ -60,22 +45,21 @@ Text* Label(GameObject* o, const std::string& text, int size) {
 class MinimalHud : public Component, public IGameHud {
 public:
     void Build(GameObject* canvas, GameController* controller) {
-        Engine& e = GetEngine();
+        UiBuilder ui(GetEngine(), canvas);
         _controller = controller;
-        GameObject* top = Node(e, "Status", canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 70});
-        top->AddComponent<Image>()->SetColor(Color(0, 0, 0, 0.35f));
-        top->GetComponent<Image>()->raycastTarget = false;
-        _status = Label(Node(e, "Text", top, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), "", 34);
-        GameObject* message = Node(e, "Message", canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 56});
-        _message = Label(message, "", 32);
-        GameObject* bar = Node(e, "Actions", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 120});
-        bar->AddComponent<Image>()->SetColor(Color(0, 0, 0, 0.35f));
-        auto* row = bar->AddComponent<HorizontalLayoutGroup>();
-        row->padding = RectOffset{12, 12, 14, 14};
-        row->spacing = 10;
-        row->childForceExpandHeight = true;
-        row->childForceExpandWidth = true;
-        _bar = bar;
+        NodeBuilder top = ui.Node("Status").Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Size({0, 70});
+        top.Image(nullptr, Color(0, 0, 0, 0.35f)).NoRaycast();
+        _status = Label(top.Child("Text").Fill(), "", 34);
+        _message =
+            Label(ui.Node("Message").Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Position({0, -70}).Size({0, 56}), "", 32);
+        _bar = ui.Node("Actions")
+                   .Anchors({0, 0}, {1, 0})
+                   .Pivot({0.5f, 0})
+                   .Size({0, 120})
+                   .Image(nullptr, Color(0, 0, 0, 0.35f))
+                   .Row(10)
+                   .Padding(RectOffset{12, 12, 14, 14})
+                   .ExpandChildren(true, true);
         Add("New", [this] { _controller->OnNewGamePressed(); });
         Add("Restart", [this] { _controller->OnRestartPressed(); });
         Add("Undo", [this] { _controller->OnUndoPressed(); });
@@ -176,15 +160,15 @@ private:
         _controller->OnNewGamePressed();
     }
     GameObject* Add(const std::string& text, std::function<void()> action) {
-        Engine& e = GetEngine();
-        GameObject* o = Node(e, text.empty() ? "Choice" : text, _bar, {0, 0}, {0, 0}, {0.5f, 0.5f}, {}, {120, 90});
-        auto* image = o->AddComponent<Image>();
-        image->SetColor(Color(0.2f, 0.45f, 0.85f));
-        auto* button = o->AddComponent<Button>();
-        button->SetTargetGraphic(image);
-        button->onClick.Add([action] { action(); });
-        Label(Node(e, "Label", o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), text, 30);
-        return o;
+        NodeBuilder button = UiBuilder(GetEngine())
+                                 .Node(text.empty() ? "Choice" : text, _bar)
+                                 .Anchor({0, 0})
+                                 .Size({120, 90})
+                                 .Image(nullptr, Color(0.2f, 0.45f, 0.85f))
+                                 .Button(std::move(action))
+                                 .Add<gameui::SoundButton>();
+        Label(button.Child("Label").Fill(), text, 30);
+        return button;
     }
     static void SetLabel(GameObject* button, const std::string& text) {
         if (!button) return;
@@ -241,6 +225,8 @@ private:
 
 StageObjects BuildStage(Engine& engine, const StageOptions& options) {
     gameui::Sound::SetEnabledQuery([] { return GameSettings::Instance().isSoundSet; });
+    gameui::SaluteAnimator::SetEnabledQuery([] { return GameSettings::Instance().isEffectSet; });
+    gameui::EnsureSoundSystem(engine);
     StageObjects stage;
     GameObject* canvas = engine.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
@@ -249,16 +235,15 @@ StageObjects BuildStage(Engine& engine, const StageOptions& options) {
     scaler->matchWidthOrHeight = 0.5f;
 
     const gameui::ArtSet* art = options.paintArt ? &PaintedArt() : nullptr;
-    GameObject* table = Node(engine, "Table", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
-    auto* tableImage = table->AddComponent<Image>();
-    tableImage->raycastTarget = false;
+    UiBuilder ui(engine, canvas);
+    auto* tableImage = ui.Node("Table").Fill().Image().NoRaycast().Get<Image>();
     if (art && !art->backgroundPortrait.empty())
         tableImage->SetSprite(art->backgroundPortrait[0]);
     else
         tableImage->SetColor(Color(0.05f, 0.35f, 0.18f));
 
-    GameObject* boardObject = Node(engine, "Stage Vew Helper", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 30},
-                                   {0, options.showControls ? -260.0f : 0.0f});
+    GameObject* boardObject =
+        ui.Node("Stage Vew Helper").Fill().Position({0, 30}).Size({0, options.showControls ? -260.0f : 0.0f});
     stage.board = boardObject->AddComponent<BoardView>();
     GameObject* managerObject = engine.CreateObject("StageManager");
     stage.resume = managerObject->AddComponent<ContinueModeGame>();

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuilder.h"
 #include "kit/startup/Coroutines.h"
 
 #include <algorithm>
@@ -17,22 +18,6 @@ namespace {
 
 void Console(const std::string& line) {
     engine::Log::Info(line);
-}
-
-engine::RectTransform& Stretch(engine::GameObject& object) {
-    auto& rect = engine::RectTransform::Ensure(object);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({0, 0});
-    rect.SetOffsetMax({0, 0});
-    return rect;
-}
-
-engine::RectTransform& Place(engine::GameObject& object, engine::Vector2 size, engine::Vector2 position) {
-    auto& rect = engine::RectTransform::Ensure(object);
-    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
 }
 
 double RealNow() {
@@ -52,33 +37,29 @@ void NoInternetPopup::RegisterTemplate(engine::Engine& engine) {
         scaler->referenceResolution = {1080, 1920};
         scaler->matchWidthOrHeight = 0.5f;
         auto* popup = root.AddComponent<NoInternetPopup>();
+        engine::UiBuilder nodes(engine);
 
-        auto* panel = engine.CreateObject("Panel", &root);
-        Stretch(*panel);
+        engine::GameObject* panel = nodes.Node("Panel", &root).Fill();
         panel->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.85f});
         popup->_panel = panel->AddComponent<engine::CanvasGroup>();
 
-        auto* message = engine.CreateObject("Message", panel);
-        Place(*message, {900, 200}, {0, 200});
+        engine::GameObject* message = nodes.Node("Message", panel).Centered({900, 200}, {0, 200});
         auto* text = message->AddComponent<engine::Text>();
         text->SetText("No internet connection.\nPlease check your network.");
         text->SetFontSize(48);
         text->SetAlignment(engine::TextAnchor::MiddleCenter);
 
-        auto* button = engine.CreateObject("RetryButton", panel);
-        Place(*button, {420, 140}, {0, -100});
+        engine::GameObject* button = nodes.Node("RetryButton", panel).Centered({420, 140}, {0, -100});
         button->AddComponent<engine::Image>()->SetColor({0.2f, 0.6f, 0.3f, 1});
         popup->_retryButton = button->AddComponent<engine::Button>();
         popup->_retryButton->onClick.Add([popup] { popup->Retry(); });
-        auto* label = engine.CreateObject("Label", button);
-        Stretch(*label);
+        engine::GameObject* label = nodes.Node("Label", button).Fill();
         auto* labelText = label->AddComponent<engine::Text>();
         labelText->SetText("Retry");
         labelText->SetFontSize(44);
         labelText->SetAlignment(engine::TextAnchor::MiddleCenter);
 
-        auto* spinner = engine.CreateObject("Spinner", panel);
-        Place(*spinner, {96, 96}, {0, -300});
+        engine::GameObject* spinner = nodes.Node("Spinner", panel).Centered({96, 96}, {0, -300});
         spinner->AddComponent<engine::Image>()->SetColor({1, 1, 1, 0.9f});
         popup->_uIRotateIcon = spinner->AddComponent<UIRotate>();
         popup->_uIRotateIcon->rect = engine::RectTransform::Of(spinner);

@@ -158,8 +158,7 @@ void StandIn::Impl::BuildDialog() {
     engine->DontDestroyOnLoad(root);
     dialog = engine::ObjectRef<engine::Component>(root->AddComponent<ConsentDialog>());
     auto* canvas = gates::ui::OverlayCanvas(*engine, *root, 30000);
-    auto* panel = engine->CreateObject("Panel", canvas);
-    gates::ui::Stretch(*panel);
+    engine::GameObject* panel = engine::UiBuilder(*engine).Node("Panel", canvas).Fill();
     panel->AddComponent<engine::Image>()->SetColor({0.08f, 0.1f, 0.14f, 0.96f});
     gates::ui::Label(*engine, *panel, "Your privacy choices", 60, {960, 100}, {0, 820});
     gates::ui::Label(*engine, *panel,
@@ -170,16 +169,13 @@ void StandIn::Impl::BuildDialog() {
     float y = 560;
     std::weak_ptr<Impl> weak = weak_from_this();
     for (const auto& s : settings.services) {
-        auto* row = engine->CreateObject("Service", panel);
-        gates::ui::Place(*row, {960, 90}, {0, y});
+        engine::GameObject* row = engine::UiBuilder(*engine).Node("Service", panel).Centered({960, 90}, {0, y});
         auto* label =
             gates::ui::Label(*engine, *row, s.name + (s.isEssential ? " (essential)" : ""), 34, {760, 90}, {-100, 0});
         label->SetAlignment(engine::TextAnchor::MiddleLeft);
-        auto* box = engine->CreateObject("Toggle", row);
-        gates::ui::Place(*box, {80, 80}, {420, 0});
+        engine::GameObject* box = engine::UiBuilder(*engine).Node("Toggle", row).Centered({80, 80}, {420, 0});
         box->AddComponent<engine::Image>()->SetColor({0.3f, 0.3f, 0.35f, 1});
-        auto* check = engine->CreateObject("Check", box);
-        gates::ui::Place(*check, {56, 56}, {0, 0});
+        engine::GameObject* check = engine::UiBuilder(*engine).Node("Check", box).Centered({56, 56}, {0, 0});
         auto* mark = check->AddComponent<engine::Image>();
         mark->SetColor({0.3f, 0.8f, 0.4f, 1});
         auto* toggle = box->AddComponent<engine::Toggle>();

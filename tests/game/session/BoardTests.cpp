@@ -492,3 +492,43 @@ TEST(StageDebugHarness, BoardAndModelAgreeThroughPlayAndOneDifferenceIsReported)
 
 } // namespace
 } // namespace session
+
+namespace session {
+namespace {
+
+using namespace testing;
+
+engine::GameObject* ShownSalute(StageRun& run) {
+    for (const auto& [id, object] : run.Board().Objects())
+        if (engine::GameObject* salute = object->GetGameObject().FindChild("Salute"))
+            if (salute->ActiveSelf()) return salute;
+    return nullptr;
+}
+
+TEST(StageSalute, ACardLandingOnAFoundationBurstsItsSuitOnlyWithEffectsOn) {
+    for (bool effects : {false, true}) {
+        engine::PlayerPrefs::DeleteAll(); // no game to resume: each run deals anew
+        ScoreSubmitLogic::ForgetCache();
+        StageRun run(Deal(true, BuiltInDeal(true, 0)));
+        ASSERT_TRUE(run.Ready());
+        GameSettings::Instance().isEffectSet = effects;
+        bool seen = false;
+        PlaySolutionUntil(run, [&] {
+            seen |= ShownSalute(run) != nullptr;
+            return run.Board().CardsInFoundation() >= 1;
+        });
+        ASSERT_GE(run.Board().CardsInFoundation(), 1);
+        run.RunUntil([&] { return (seen |= ShownSalute(run) != nullptr) || !run.Board().AnyInFlight(); }, 600);
+        run.Step(2);
+        seen |= ShownSalute(run) != nullptr;
+        EXPECT_EQ(seen, effects);
+        if (effects) {
+            // The burst runs out and hides itself.
+            EXPECT_TRUE(run.RunUntil([&] { return ShownSalute(run) == nullptr; }, 120));
+        }
+    }
+    GameSettings::Instance().isEffectSet = true;
+}
+
+} // namespace
+} // namespace session
