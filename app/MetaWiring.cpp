@@ -88,6 +88,8 @@ void AddBoosterToStage(engine::Engine& engine) {
     auto* holder = root->AddComponent<platform::TavrixBoosterHolder>();
     holder->coinBoosterButtons.push_back(icon);
     holder->gameStarted = norrel::StudioAssets::Shared().FindEvent("gameStarted");
+    holder->minGamesToPlayUnlock = norrel::StudioAssets::Shared().FindVariable<int>("minGamesToPlayUnlock");
+    holder->minGamesToAutoOpenPopup = norrel::StudioAssets::Shared().FindVariable<int>("minGamesToAutoOpenPopup");
     holder->isGameState = [&engine] {
         const auto* flow = engine.FindObjectOfType<session::GameFlowDispatcher>();
         return flow && flow->State() == session::TX_SolitaireState::Game;

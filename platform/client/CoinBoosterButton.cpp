@@ -209,6 +209,12 @@ void CoinBoosterButton::Update() {
 
 // --- holder -------------------------------------------------------------------------------------
 
+namespace {
+int ValueOf(const engine::IntVariable* variable) {
+    return variable ? variable->Value() : 0;
+}
+} // namespace
+
 void TavrixBoosterHolder::Awake() {
     _gamesPlayed = engine::PlayerPrefs::GetInt(kGamesPlayedKey, 0);
 }
@@ -232,7 +238,7 @@ void TavrixBoosterHolder::OnDestroy() {
 }
 
 bool TavrixBoosterHolder::IsIconVisible() const {
-    return _gamesPlayed > minGamesToPlayUnlock && (!isGameState || isGameState());
+    return _gamesPlayed > ValueOf(minGamesToPlayUnlock) && (!isGameState || isGameState());
 }
 
 void TavrixBoosterHolder::OnGameStarted() {
@@ -245,7 +251,8 @@ void TavrixBoosterHolder::OnGameStarted() {
 void TavrixBoosterHolder::ValidateAutoPopup() {
     TavrixMeta* meta = TavrixMeta::Instance();
     if (!meta || !meta->CoinBoosterHandler().IsOn() || meta->CoinBoosterHandler().HasBooster()) return;
-    if (_gamesPlayed > minGamesToAutoOpenPopup && !_boosterPopupAutoShowSuspended && (!isGameState || isGameState())) {
+    if (_gamesPlayed > ValueOf(minGamesToAutoOpenPopup) && !_boosterPopupAutoShowSuspended &&
+        (!isGameState || isGameState())) {
         _boosterPopupAutoShowSuspended = true;
         meta->ShowBoosterPopup();
     }

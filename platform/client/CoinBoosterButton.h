@@ -94,8 +94,10 @@ public:
     static constexpr const char* kGamesPlayedKey = "TavrixMetaBoosterHolder.gamesPlayed";
 
     std::vector<CoinBoosterButton*> coinBoosterButtons;
-    int minGamesToPlayUnlock = 1;
-    int minGamesToAutoOpenPopup = 2;
+    // The game thresholds (shared integer variables, so remote values reach them); an absent one
+    // counts as 0.
+    engine::IntVariable* minGamesToPlayUnlock = nullptr;
+    engine::IntVariable* minGamesToAutoOpenPopup = nullptr;
     std::function<bool()> isGameState;        // the game flow is in its Game state
     engine::GameEvent* gameStarted = nullptr; // raised when a game is dealt or restarted
 

@@ -434,6 +434,41 @@ TEST(MobileFuse, IsInstalledWhenEitherOfItsFoldersIsInTheAssets) {
     engine::Paths::SetAssetsDir({});
 }
 
+// The game's own settings: midgame interstitials come after the countdown, standard ones at once.
+class GameSettingsTest : public AdsTest {
+protected:
+    GameSettingsTest() : AdsTest(GameConfigs()) {}
+    static std::string GameConfigs() {
+        std::ifstream file(std::filesystem::path(TX_SOURCE_DIR) / "assets" / "Configs.json");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+};
+
+TEST_F(GameSettingsTest, OnlyTheMidgamePresetAsksForTheAdBreak) {
+    AdNetworksSettings settings = AdnetworksSettings::i().settings;
+    settings.banner.SetIdetifier("B");
+    settings.interstitial.SetIdetifiers({"I"}, "I");
+    settings.rewarded.SetIdetifier("R");
+    EXPECT_TRUE(settings.interstitial.GetPreset("midgame")._isShowAdsBreakPopup);
+    EXPECT_FALSE(settings.interstitial.GetPreset("")._isShowAdsBreakPopup);
+    StartAds(settings);
+    ASSERT_TRUE(RunUntil([] { return AdNetworksManager::IsInterstitialReady(""); }, 90));
+    AdNetworksManager::ShowInterstitialStandard();
+    Frames(2);
+    EXPECT_FALSE(LoadingScreenPopup::instance().State());
+    EXPECT_TRUE(max->IsShowingFullScreen());
+    ASSERT_TRUE(RunUntil([this] { return max->CanClose(); }, 10));
+    max->CloseFullScreen();
+
+    ASSERT_TRUE(RunUntil([] { return AdNetworksManager::IsInterstitialReady("midgame"); }, 90));
+    AdNetworksManager::ShowInterstitialMidgame();
+    EXPECT_TRUE(LoadingScreenPopup::instance().State());
+    EXPECT_EQ(LoadingScreenPopup::instance().ShownCount(), 3);
+    Frames(2);
+    EXPECT_FALSE(max->IsShowingFullScreen()) << "counting down first";
+    ASSERT_TRUE(RunUntil([this] { return max->IsShowingFullScreen(); }, 5));
+}
+
 // ---- pre-bids ----
 
 TEST_F(UnitsTest, OnlyTheFirstLoadOfEachFormatBidsAndASilentBidIsGivenUp) {
