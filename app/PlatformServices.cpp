@@ -55,6 +55,11 @@ bool IsPlatformReady() {
     return api && api->IsInited() && api->IsStatusComplete();
 }
 
+bool IsPlatformUnreachable() {
+    auto* checker = kit::NoInternetChecker::Instance();
+    return checker && !checker->IsChecking() && !checker->HasConnection();
+}
+
 void WirePlatform() {
     if (auto* sender = platform::NetworkStatsSender::Instance())
         kit::NoInternetChecker::SetScoreRequestEvents(&sender->StatSendMessageSuccess(),
@@ -72,7 +77,8 @@ void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSecond
     auto last = start;
     while (PendingPlatformWork() > 0) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - start > limit) {
+        // Nothing more can arrive once the time is up or the platform cannot be reached.
+        if (now - start > limit || IsPlatformUnreachable()) {
             engine::Log::Warning("[Platform] " + std::to_string(PendingPlatformWork()) +
                                  " scores or events still unanswered at exit");
             return;

@@ -44,12 +44,12 @@ void RegisterScenes(engine::Engine& engine, const AppOptions& options) {
         e.CreateObject("ProfileStartup")->AddComponent<ProfileStartup>();
         Splash* splash = BuildSplash(e);
         splash->remoteGameConfig = norrel::StudioAssets::Shared().GameConfig();
-        // An automated game starts once the platform client has its status (at most 10 s), so the
-        // platform hears of the whole game. A headless run's frames outrun the network: its loader
-        // counts the wall clock.
+        // An automated game starts once the platform client has its status (at most 10 s of the wall
+        // clock: a headless run's frames outrun the network), so the platform hears of the whole
+        // game; not when the connectivity checker finds the platform unreachable.
         if (autoplay) {
-            splash->holdLoadUntil = [] { return IsPlatformReady(); };
-            splash->probes.clock = [] {
+            splash->holdLoadUntil = [] { return IsPlatformReady() || IsPlatformUnreachable(); };
+            splash->holdClock = [] {
                 return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
             };
         }

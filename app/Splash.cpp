@@ -19,6 +19,8 @@ namespace {
 
 bool g_studioInited = false;
 bool g_gameLoadedWithoutTracker = false;
+// The waits' default: game time or the engine's real time, whichever ends first.
+const std::function<double()> kGameOrRealTime;
 
 bool RemoteReady() {
     auto* config = platform::TavrixRemoteConfig::Instance();
@@ -65,11 +67,11 @@ engine::Routine FinishLoad(engine::ObjectRef<Splash> self) {
     std::function<double()> clock;
     if (Splash* splash = self.Get()) {
         hold = splash->holdLoadUntil;
-        clock = splash->probes.clock;
+        clock = splash->holdClock;
     }
     bool elapsed = false;
     std::function<bool()> never = [] { return false; };
-    co_await WaitBounded(never, Splash::LOAD_DELAY, &elapsed, clock);
+    co_await WaitBounded(never, Splash::LOAD_DELAY, &elapsed, kGameOrRealTime);
     if (hold) co_await WaitBounded(hold, Splash::HOLD_LIMIT, &elapsed, clock);
     if (Splash* splash = self.Get()) splash->SetProgress(0.99f);
     if (engine::Engine* engine = engine::Engine::Current()) engine->LoadScene(1);
@@ -141,7 +143,7 @@ engine::Routine Splash::Run() {
     }
 
     bool timedOut = false;
-    co_await WaitBounded(probes.isConsentSet, MAX_WAIT_TIME, &timedOut, probes.clock);
+    co_await WaitBounded(probes.isConsentSet, MAX_WAIT_TIME, &timedOut, kGameOrRealTime);
     SetProgress(0.3f);
     if (timedOut) {
         InitStudioWhenReady();
@@ -150,7 +152,7 @@ engine::Routine Splash::Run() {
     }
 
     SetProgress(0.5f);
-    co_await WaitBounded(probes.isRemoteReady, MAX_WAIT_TIME, &timedOut, probes.clock);
+    co_await WaitBounded(probes.isRemoteReady, MAX_WAIT_TIME, &timedOut, kGameOrRealTime);
     if (timedOut) {
         InitStudioWhenReady();
         Load();
@@ -165,11 +167,11 @@ engine::Routine Splash::Run() {
         co_return;
     }
     std::function<bool()> settled = [ads] { return !ads->IsWaitingColdStart(); };
-    co_await WaitBounded(settled, MAX_APP_OPEN_WAIT_TIME, &timedOut, probes.clock);
+    co_await WaitBounded(settled, MAX_APP_OPEN_WAIT_TIME, &timedOut, kGameOrRealTime);
     co_await engine::WaitRealSeconds(0.5);
     if (ads->IsShowing()) {
         std::function<bool()> closed = [ads] { return !ads->IsShowing(); };
-        co_await WaitBounded(closed, MAX_APP_OPEN_WAIT_TIME, &timedOut, probes.clock);
+        co_await WaitBounded(closed, MAX_APP_OPEN_WAIT_TIME, &timedOut, kGameOrRealTime);
     }
     Load();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The first scene's loader. While the services start it shows a progress bar and waits, each wait
-// bounded in real time, for consent, then for remote configuration together with the platform's
+// bounded in game and in real time, for consent, then for remote configuration together with the platform's
 // variables, then for the cold-start app-open ad; it starts the studio SDK's remote game
 // configuration and analytics tracker, loads build index 1 and reports "GameLoaded".
 //
@@ -28,9 +28,6 @@ struct SplashProbes {
     // Remote configuration updated and the platform's variables in or not coming in this run (its
     // status attempt ended without them): when the studio SDK may start after a wait ran out.
     std::function<bool()> isRemoteSettled;
-    // When set, the one clock of every wait (seconds): an automated run, whose frames outrun the
-    // network, hands the wall clock. Empty: game time or the engine's real time, whichever ends first.
-    std::function<double()> clock;
 };
 
 class Splash : public engine::Component {
@@ -43,8 +40,11 @@ public:
     // The visible bar: its fill's right anchor follows the progress. May be empty.
     engine::RectTransform* slider = nullptr;
     SplashProbes probes;
-    // When set, the game scene also waits for this, at most HOLD_LIMIT seconds (of the waits' clock).
+    // When set, the game scene also waits for this, at most HOLD_LIMIT seconds of `holdClock` (empty:
+    // of game or real time, whichever ends first; a headless run, whose frames outrun the network,
+    // hands the wall clock).
     std::function<bool()> holdLoadUntil;
+    std::function<double()> holdClock;
     static constexpr double HOLD_LIMIT = 10;
 
     float Progress() const { return _progress; }

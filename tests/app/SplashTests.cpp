@@ -100,8 +100,9 @@ TEST_F(SplashRun, EachRoadToTheGameSceneWithItsProgressAndBoundedWaits) {
     }
 }
 
-// A run's frames may outrun its peers (headless): given a clock, the waits count that clock alone.
-TEST_F(SplashRun, AGivenClockAloneBoundsEveryWait) {
+// A run's frames may outrun its peers (headless): the hold counts the clock it is given alone,
+// while the other waits end on game time.
+TEST_F(SplashRun, TheHoldCountsItsOwnClock) {
     engine = std::make_unique<engine::Engine>();
     engine->GetResources().AddText("Configs", R"({"configScriptable":{}})");
     double now = 0;
@@ -111,24 +112,24 @@ TEST_F(SplashRun, AGivenClockAloneBoundsEveryWait) {
         splash->probes.isReachable = [] { return true; };
         splash->probes.isConsentSet = [] { return false; };
         splash->probes.isRemoteReady = [] { return false; };
-        splash->probes.clock = [&] { return now; };
         splash->holdLoadUntil = [] { return false; };
+        splash->holdClock = [&] { return now; };
         splash->onProgress.Add([&](float p) { progress.push_back(p); });
     });
     engine->AddScene("Stage", [](engine::Engine&) {});
     engine->LoadScene(0);
-    int consentEndedAt = -1, loadedAt = -1;
+    int loadingAt = -1, loadedAt = -1;
     for (int frame = 0; frame < 200 && loadedAt < 0; ++frame) {
         engine->Step(1.0); // a second of game time and of the engine's real time ...
-        now += 0.1;        // ... while the clock moves a tenth of that
-        if (consentEndedAt < 0 && progress.size() >= 2) consentEndedAt = frame;
+        now += 0.1;        // ... while the hold's clock moves a tenth of that
+        if (loadingAt < 0 && !progress.empty() && progress.back() == 0.8f) loadingAt = frame;
         if (engine->ActiveSceneIndex() == 1) loadedAt = frame;
     }
-    // Consent: 5 s of the clock; then the load delay of 1 s and the hold of 10 s.
-    EXPECT_GE(consentEndedAt, 48);
-    EXPECT_LE(consentEndedAt, 52);
-    EXPECT_GE(loadedAt, 158);
-    EXPECT_LE(loadedAt, 170);
+    // Consent: 5 s of game time; then the load delay of 1 s and the hold of 10 s of its clock.
+    EXPECT_GE(loadingAt, 4);
+    EXPECT_LE(loadingAt, 7);
+    EXPECT_GE(loadedAt - loadingAt, 100);
+    EXPECT_LE(loadedAt - loadingAt, 106);
 }
 
 // "GameLoaded" reaches the tracker once a run: at the load, or when the tracker starts after a
