@@ -22,6 +22,7 @@
 #include "app/App.h"
 #include "engine/core/Paths.h"
 #include "engine/device/IdentifierPlugin.h"
+#include "engine/device/NativeDialogs.h"
 #include "engine/device/Vibrator.h"
 #include "engine/device/WallClock.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -135,7 +136,9 @@ private:
             << ads::AdNetworksManager::IsAdsAllowed() << ", midgame ready "
             << ads::AdNetworksManager::IsInterstitialReady("midgame") << ", since the last ad "
             << ads::AdsIntervals::secondsAfterLastAds() << ", since the last rewarded "
-            << ads::AdsIntervals::secondsAfterRewarded();
+            << ads::AdsIntervals::secondsAfterRewarded() << ", dialogs " << engine::NativeDialogs::Open().size()
+            << ", menu " << (_engine.Find("MenuRandom") != nullptr) << ", full-screen ad "
+            << Max()->IsShowingFullScreen();
         return out.str();
     }
 
@@ -287,6 +290,7 @@ protected:
         ads::AdNetworksManager::ResetStatics();
         ads::AdsIntervals::Reset();
         ads::IntervalsSettings::isShowedOnce = false;
+        engine::NativeDialogs::Reset();
     }
 };
 

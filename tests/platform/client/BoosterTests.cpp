@@ -1,6 +1,8 @@
 #include "tests/platform/client/PlatformRun.h"
 
 #include "engine/device/Vibrator.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/shared_assets/SharedAssets.h"
 #include "platform/client/CoinBooster.h"
 #include "platform/client/CoinBoosterButton.h"
 #include "platform/client/MetaAds.h"
@@ -317,6 +319,67 @@ TEST_F(BoosterRun, TheIconShowsCountsDownPulsesAndExplodes) {
     EXPECT_TRUE(icon->Visible());
     EXPECT_EQ(icon->TimerText(), "Boost coins");
     EXPECT_FALSE(icon->arrow->ActiveSelf());
+}
+
+// The game scene's shared assets outlive the scene's objects, which unsubscribe from them at the end.
+class HolderRun : public BoosterRun {
+protected:
+    ~HolderRun() override { EndRun(); }
+    engine::GameEvent gameStarted{"gameStarted"};
+    engine::IntVariable unlock{"minGamesToPlayUnlock", 2}, autoOpen{"minGamesToAutoOpenPopup", 3};
+};
+
+TEST_F(HolderRun, TheHolderCountsGamesShowsTheIconAndOpensTheOfferAfterItsThresholds) {
+    engine::PlayerPrefs::SetInt(platform::TavrixBoosterHolder::kGamesPlayedKey, 0);
+    StartMeta("1,60");
+    engine::GameObject* screen = engine->CreateObject("Screen");
+    auto& safeArea = engine::RectTransform::Ensure(*screen);
+    screen->AddComponent<engine::Canvas>();
+    platform::CoinBoosterButton* icon = platform::BuildCoinBoosterButton(*engine, safeArea);
+    bool inGame = true;
+    auto* holder = screen->AddComponent<platform::TavrixBoosterHolder>();
+    holder->coinBoosterButtons.push_back(icon);
+    holder->gameStarted = &gameStarted;
+    holder->minGamesToPlayUnlock = &unlock;
+    holder->minGamesToAutoOpenPopup = &autoOpen;
+    holder->isGameState = [&inGame] { return inGame; };
+    holder->SetEnabled(false); // subscribes now that the event is set
+    holder->SetEnabled(true);
+    auto game = [&] {
+        gameStarted.Raise();
+        Seconds(0.1);
+    };
+
+    game();
+    game();
+    EXPECT_FALSE(icon->Visible()) << "two games: not more than the unlock threshold";
+    game();
+    EXPECT_TRUE(icon->Visible());
+    EXPECT_FALSE(CoinBoosterPopup::IsActive) << "three games: not more than the opening threshold";
+    inGame = false;
+    Seconds(0.1);
+    EXPECT_FALSE(icon->Visible()) << "outside the game";
+    game(); // the fourth game, outside the game state: no offer
+    EXPECT_FALSE(CoinBoosterPopup::IsActive);
+    inGame = true;
+    game();
+    EXPECT_TRUE(CoinBoosterPopup::IsActive) << "the fifth game opens the offer";
+    Meta().CoinBoosterPopup()->Hide();
+    game();
+    EXPECT_FALSE(CoinBoosterPopup::IsActive) << "once a run until a booster ran";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(platform::TavrixBoosterHolder::kGamesPlayedKey), 6);
+
+    AcceptOffer();
+    ASSERT_TRUE(Handler().HasBooster());
+    Seconds(61);
+    ASSERT_TRUE(StepUntil([&] { return Handler().IsOn(); }));
+    Seconds(4);
+    game();
+    EXPECT_TRUE(CoinBoosterPopup::IsActive) << "after a booster the next game opens the offer again";
+    // Remote values reach the thresholds through the shared variables.
+    unlock.SetValue(100);
+    Seconds(0.1);
+    EXPECT_FALSE(icon->Visible());
 }
 
 TEST(BoosterModel, ClockRulesAndOfferTexts) {
