@@ -31,12 +31,8 @@ public:
         events.Rewarded.Hidden.Add([this](const std::string&, const sdk::mediation::AdInfo&) { _hidden.Raise(); });
     }
     bool RewardedVideoLoaded() override { return ads::AdNetworksManager::RewardedVideoLoaded(); }
-    void ShowRewardedVideo(std::function<void()> onReward, const std::string& placement) override {
-        ads::AdNetworksManager::ShowRewardedVideo(
-            [onReward = std::move(onReward)](bool watched) {
-                if (watched) onReward();
-            },
-            "", false, placement);
+    void ShowRewardedVideo(std::function<void(bool)> onRewardVideoWatched, const std::string& placement) override {
+        ads::AdNetworksManager::ShowRewardedVideo(std::move(onRewardVideoWatched), "", false, placement);
     }
     void AddAdsAllowChecker(std::function<bool()> condition, engine::CallbackId id) override {
         _adsTokens.emplace_back(id, ads::AdNetworksManager::AddAdsAllowChecker(std::move(condition)));

@@ -18,7 +18,8 @@ public:
     virtual ~IMetaAds() = default;
     // The ads facade.
     virtual bool RewardedVideoLoaded() = 0;
-    virtual void ShowRewardedVideo(std::function<void()> onRewardVideoWatched, const std::string& placement) = 0;
+    // Answers whether the ad paid its reward (false for every refusal or failure).
+    virtual void ShowRewardedVideo(std::function<void(bool)> onRewardVideoWatched, const std::string& placement) = 0;
     virtual void AddAdsAllowChecker(std::function<bool()> condition, engine::CallbackId id) = 0;
     virtual void RemoveAdsAllowChecker(engine::CallbackId id) = 0;
     // The early interstitial.

@@ -158,7 +158,16 @@ void CoinBoosterPopup::ShowRewardedAds() {
         TavrixMeta::Log("no ads stack: the booster offer gets no reward");
         return;
     }
-    ads->ShowRewardedVideo([] { GrantReward(); }, "tavrixMetaBooster");
+    ads->ShowRewardedVideo(
+        [](bool watched) {
+            if (watched) {
+                GrantReward();
+                return;
+            }
+            // No booster: the early interstitial's timer, paused for the offer, runs again.
+            if (IMetaAds* port = MetaAds::Get()) port->SetEarlyTimerPaused(false);
+        },
+        "tavrixMetaBooster");
 }
 
 void CoinBoosterPopup::GrantReward() {

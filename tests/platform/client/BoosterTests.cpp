@@ -26,20 +26,20 @@ struct FakeAds : platform::IMetaAds {
     bool earlyExists = true;
     bool earlyPaused = false;
     std::vector<std::string> placements;
-    std::function<void()> reward;
+    std::function<void(bool)> reward;
     std::map<std::uint64_t, std::function<bool()>> adsConditions, earlyConditions;
     int adsAdds = 0, earlyAdds = 0;
     engine::Event<> start{"start"}, hidden{"hidden"};
 
     bool RewardedVideoLoaded() override { return loaded; }
-    void ShowRewardedVideo(std::function<void()> onReward, const std::string& placement) override {
+    void ShowRewardedVideo(std::function<void(bool)> onReward, const std::string& placement) override {
         placements.push_back(placement);
         start.Raise();
         reward = std::move(onReward);
     }
     // The rewarded ad closes; the reward arrives while its hidden event is delivered.
     void CloseRewarded(bool rewarded) {
-        if (rewarded && reward) reward();
+        if (reward) reward(rewarded);
         reward = nullptr;
         hidden.Raise();
     }
@@ -229,9 +229,11 @@ TEST_F(BoosterRun, DecliningOrARefusedOfferResumesTheEarlyTimer) {
     // A rewarded ad that pays nothing starts no booster.
     Meta().ShowBoosterPopup();
     Meta().CoinBoosterPopup()->Confirm();
+    EXPECT_TRUE(ads.earlyPaused);
     ads.CloseRewarded(false);
     EXPECT_FALSE(Handler().HasBooster());
     EXPECT_FALSE(CoinBoosterConfirmationPopup::IsActive);
+    EXPECT_FALSE(ads.earlyPaused) << "no booster: the timer runs again";
 
     // With the booster off the offer refuses to open and gives the timer back.
     Handler().BoosterPopUpTime = 0;
