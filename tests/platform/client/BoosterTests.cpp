@@ -244,19 +244,19 @@ TEST_F(BoosterRun, DecliningOrARefusedOfferResumesTheEarlyTimer) {
 }
 
 TEST_F(BoosterRun, AskingBeforeTheConfigurationKeepsOnePendingWait) {
-    server->GetFaults().Add({"android/coins-booster-configuration", "hang", 0, 1});
     server->Db().Exec("INSERT OR REPLACE INTO sandbox_settings (key, value) VALUES ('booster_parameters', '1,60')");
     StartRun();
     TavrixMeta::InitializeService();
-    ASSERT_TRUE(StepUntil([&] { return Api().IsStatusComplete(); }));
-    Seconds(0.5);
+    // Asked for before the platform's status is known, so before the configuration is.
     for (int i = 0; i < 3; ++i) Meta().ShowBoosterPopup();
     EXPECT_FALSE(CoinBoosterPopup::IsActive);
-    server->GetFaults().Clear();
     ASSERT_TRUE(StepUntil([&] { return Handler().IsReady(); }));
+    ASSERT_TRUE(Handler().IsOn());
     Seconds(1.2);
     ASSERT_TRUE(CoinBoosterPopup::IsActive);
     auto* animator = Meta().CoinBoosterPopup()->animator;
+    EXPECT_EQ(std::count(animator->Played().begin(), animator->Played().end(), "Show"), 1);
+    Seconds(5);
     EXPECT_EQ(std::count(animator->Played().begin(), animator->Played().end(), "Show"), 1);
 }
 
