@@ -373,4 +373,8 @@ engine::Routine TavrixMetaTween::Scale(engine::RectTransform* target, engine::Ve
     target->SetLocalScale(to);
 }
 
+engine::Routine TavrixMetaTween::Scale(engine::RectTransform* target, float from, float to, double duration) {
+    return Scale(target, engine::Vector2{from, from}, engine::Vector2{to, to}, duration);
+}
+
 } // namespace platform

@@ -183,6 +183,8 @@ struct TavrixMetaTween {
                                 std::function<void()> onComplete = {});
     static engine::Routine Scale(engine::RectTransform* target, engine::Vector2 from, engine::Vector2 to,
                                  double duration);
+    // The same with one factor for both axes.
+    static engine::Routine Scale(engine::RectTransform* target, float from, float to, double duration);
     static double EaseOutBounce(double x);
 };
 

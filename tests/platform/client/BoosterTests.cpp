@@ -499,6 +499,26 @@ TEST_F(BoosterRun, TheIconCanBePlacedUnderAnotherRectangleAndDestroyItself) {
     EXPECT_FALSE(secondAlive.Get());
 }
 
+TEST(BoosterPopups, BounceEasingAndScaleEndExactly) {
+    using platform::TavrixMetaTween;
+    const std::pair<double, double> curve[] = {{0, 0},      {0.2, 0.3025},  {0.5, 0.765625},
+                                               {0.8, 0.94}, {0.95, 0.9845}, {1, 1}};
+    for (const auto& [x, y] : curve) EXPECT_NEAR(TavrixMetaTween::EaseOutBounce(x), y, 1e-3) << x;
+    // The pieces meet where they change.
+    for (double edge : {1 / 2.75, 2 / 2.75, 2.5 / 2.75})
+        EXPECT_NEAR(TavrixMetaTween::EaseOutBounce(edge - 1e-9), TavrixMetaTween::EaseOutBounce(edge), 1e-6);
+
+    engine::Engine engine;
+    auto& rect = engine::RectTransform::Ensure(*engine.CreateObject("Scaled"));
+    engine.StartRoutine(TavrixMetaTween::Scale(&rect, 0.5f, 2.0f, 0.3));
+    engine.Step(0.1);
+    engine.Step(0.1);
+    EXPECT_GT(rect.LocalScale().x, 0.5f);
+    for (int i = 0; i < 5; ++i) engine.Step(0.1);
+    EXPECT_EQ(rect.LocalScale().x, 2.0f);
+    EXPECT_EQ(rect.LocalScale().y, 2.0f);
+}
+
 TEST(BoosterSwipe, OneGestureClosesOneWay) {
     engine::Engine engine;
     struct Case {
