@@ -3,9 +3,18 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/raster/TextureStore.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/rules/Card.h"
 #include "game/screens/Widgets.h"
+#include "game/session/BoardView.h"
+#include "game/session/CardObject.h"
+#include "game/session/ContinueModeGame.h"
+#include "game/session/GameFlow.h"
 #include "game/session/GameSettings.h"
+#include "game/session/StageScene.h"
+#include "game/ui/art/CardArt.h"
 #include "game/ui/fx/Effects.h"
 #include "game/ui/fx/UIAnimation.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
@@ -128,6 +137,24 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     }
     _auto->SetActive(false);
 
+    UiBuilder(e, _layout)
+        .Node("ButtonMenu")
+        .Anchor({0, 1})
+        .Pivot({0, 1})
+        .Position({12, -76})
+        .Size({150, 60})
+        .Image(nullptr, ButtonColor(0))
+        .Button([this] {
+            HideMenu();
+            _controller->OnClickAnywhere();
+            _controller->OnBackToMenuPressed();
+        })
+        .Child("Label")
+        .Fill()
+        .Size({-8, -8})
+        .Text(Tr("txt_menu"), 28)
+        .Font("DejaVuSans-Bold");
+
     _menu = Node(e, "NewGameMenu", _layout, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {560, 5 * 110 + 20});
     _menu->AddComponent<Image>()->SetColor(Color(0.08f, 0.12f, 0.25f, 0.97f));
     _menu->SetActive(false);
@@ -137,6 +164,8 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     _windows->Build(canvas, _services.humanCheck);
     BuildSettingsWindow();
     _stats.Build(e, *_windows);
+    BuildCalendarAndMenu();
+    BuildDance();
 
     SetSolutionLayout(false);
     ResetStatusBars();
@@ -216,6 +245,107 @@ void GameHud::CloseTopWindow() {
     _windows->Close();
 }
 
+void GameHud::BuildCalendarAndMenu() {
+    Engine& e = GetEngine();
+    CalendarActions calendar;
+    calendar.visibleLayout = [this](bool visible) { VisibleLayout(visible); };
+    calendar.showInterstitial = [this] {
+        if (_services.ads) _services.ads->ShowInterstitialStandard();
+    };
+    calendar.forgetGameInProgress = [this] {
+        if (session::ContinueModeGame* resume = session::FindStage(GetEngine()).resume) resume->ClearAllDataCard(true);
+    };
+    calendar.dealCalendarGame = [this] {
+        if (session::GameFlowDispatcher* flow = session::FindStage(GetEngine()).flow) flow->FromCalendarToGame();
+    };
+    _calendar.Build(e, *_windows, std::move(calendar));
+
+    MainMenuActions menu;
+    menu.flow = [this] { return session::FindStage(GetEngine()).flow; };
+    menu.showSettings = [this] { OnOptionsPressed(); };
+    menu.showStats = [this] { _stats.Open(); };
+    menu.showCalendar = [this] { _calendar.Open(); };
+    _mainMenu.Build(e, *_windows, std::move(menu));
+}
+
+void GameHud::Start() {
+    // The game flow is made after the HUD; it opens the menu and the calendar through it.
+    if (session::GameFlowDispatcher* flow = session::FindStage(GetEngine()).flow)
+        flow->SetWindows([this] { _mainMenu.Open(); },
+                         [this] {
+                             VisibleLayout(false);
+                             _calendar.Open();
+                         });
+}
+
+void GameHud::BuildDance() {
+    Engine& e = GetEngine();
+    UiBuilder ui(e, _windows->Holder()->Parent());
+    NodeBuilder screen = ui.Node("CardDanceScreen").Fill().Image(nullptr, Color(0, 0, 0, 0)).Button([this] {
+        if (_dance->IsAnimating()) _danceIniter->Hide();
+    });
+    _danceScreen = screen;
+    NodeBuilder place = screen.Child("DancePlace").Fill().NoRaycast();
+    _dance = place.Object()->AddComponent<DanceManager>();
+    _dance->Build([](int suit, int rank) {
+        int style = std::clamp(GameSettings::Instance().visualCardFacesSet, 0, gameui::kFaceStyles - 1);
+        return engine::Textures().MakeSprite("art/faces" + std::to_string(style) + "/card" + std::to_string(suit) +
+                                             "_" + std::to_string(rank));
+    });
+    _danceIniter = std::make_unique<DanceIniter>(*_dance);
+    screen.Child("ButtonSkip")
+        .Anchor({1, 0})
+        .Pivot({1, 0})
+        .Position({-30, 180})
+        .Size({240, 90})
+        .Image(nullptr, ButtonColor(0))
+        .Button([this] { GetEngine().SetTimeScale(50); })
+        .Child("Label")
+        .Fill()
+        .Size({-8, -8})
+        .Text(Tr("txt_skip"), 34)
+        .Font("DejaVuSans-Bold");
+    _danceScreen->SetActive(false);
+}
+
+void GameHud::ShowDance(std::function<void()> end) {
+    session::BoardView* board = session::FindStage(GetEngine()).board;
+    std::array<Vector2, 4> foundations{};
+    std::vector<int> hidden;
+    if (board) {
+        for (int i = 0; i < 4; ++i) {
+            if (session::CardObject* base = board->Object(game::THRON_PIVOTS[i])) {
+                auto corners = base->Rect().GetWorldCorners();
+                foundations[i] = {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+            }
+        }
+        // The dancing cards take the place of the board's.
+        for (int id = 1; id <= 52; ++id)
+            if (session::CardObject* card = board->Object(id); card && card->GetGameObject().ActiveSelf()) {
+                card->GetGameObject().SetActive(false);
+                hidden.push_back(id);
+            }
+    }
+    _danceScreen->SetActive(true);
+    _danceScreen->SetAsLastSibling();
+    auto finish = [this, hidden, end = std::move(end)] {
+        _danceScreen->SetActive(false);
+        // Looked up again: a new deal may have made the board's cards anew meanwhile.
+        if (session::BoardView* now = session::FindStage(GetEngine()).board)
+            for (int id : hidden)
+                if (session::CardObject* card = now->Object(id)) card->GetGameObject().SetActive(true);
+        if (end) end();
+    };
+    _danceIniter->Show(foundations, board ? board->CardScale() : 1.0f, std::move(finish));
+}
+
+void GameHud::ShowDailyResult(const session::ResultWindowData& data) {
+    const GameSettings& s = GameSettings::Instance();
+    // The day in play is won: its medal is stored with the record window.
+    if (s.isCalendarGame) _calendar.StoreWin();
+    _windows->ShowResult(data);
+}
+
 void GameHud::Check(std::function<void()> action) {
     if (_services.humanCheck)
         _services.humanCheck->DoCheck(std::move(action));
@@ -253,7 +383,14 @@ void GameHud::ShowMenu() {
         std::function<void()> action; // none: a grey entry that closes the menu
     };
     std::vector<Entry> entries = {
-        {"MenuDaily", "txt_daily_challenge", {}},
+        {"MenuDaily", "txt_daily_challenge",
+         [this] {
+             Check([this] {
+                 Log::Info("New Daily Challenge");
+                 HideMenu();
+                 _controller->OnDailyChallengePressed();
+             });
+         }},
         {"MenuRandom", "txt_random_shuffle", [this] { NewDeal(true); }},
         {"MenuWinning", "txt_winning_deal", [this] { NewDeal(false); }},
         {"MenuRestart", "txt_restart",
@@ -413,6 +550,7 @@ void GameHud::RefreshBadges() {
 
 void GameHud::Update() {
     float dt = static_cast<float>(GetEngine().DeltaTime());
+    _calendar.Update(dt);
     _badgeTimer += dt;
     if (_badgeTimer > kBadgeSeconds) {
         _badgeTimer = 0;

@@ -13,6 +13,9 @@
 
 #include "engine/core/Engine.h"
 #include "game/screens/ActionGate.h"
+#include "game/screens/CalendarScreen.h"
+#include "game/screens/CardDance.h"
+#include "game/screens/MainMenuScreen.h"
 #include "game/screens/PopUpManager.h"
 #include "game/screens/StatsScreen.h"
 #include "game/session/GameController.h"
@@ -52,6 +55,8 @@ public:
     void ShowDialog(const std::string& header, const std::string& info,
                     const std::vector<session::ResultButtonData>& buttons) override;
     void CloseTopWindow() override;
+    void ShowDance(std::function<void()> end) override;
+    void ShowDailyResult(const session::ResultWindowData& data) override;
 
     // The label of the kind of deal in play.
     void UpdateGameMode();
@@ -59,6 +64,9 @@ public:
     PopUpManager& Windows() { return *_windows; }
     ActionGate& Gate() { return *_gate; }
     StatsScreen& Stats() { return _stats; }
+    CalendarScreen& Calendar() { return _calendar; }
+    MainMenuScreen& MainMenu() { return _mainMenu; }
+    DanceManager& Dance() { return *_dance; }
     bool IsMenuOpen() const { return _playClicked; }
     engine::GameObject* Layout() const { return _layout; }
 
@@ -71,7 +79,12 @@ public:
 
     void Update() override;
 
+protected:
+    void Start() override;
+
 private:
+    void BuildCalendarAndMenu();
+    void BuildDance();
     engine::GameObject* Bar(const std::string& name, engine::GameObject* parent);
     engine::GameObject* AddButton(engine::GameObject* bar, const std::string& name, const std::string& key,
                                   std::function<void()> action, int color = 0);
@@ -91,6 +104,11 @@ private:
     std::unique_ptr<ActionGate> _gate;
     PopUpManager* _windows = nullptr;
     StatsScreen _stats;
+    CalendarScreen _calendar;
+    MainMenuScreen _mainMenu;
+    DanceManager* _dance = nullptr;
+    std::unique_ptr<DanceIniter> _danceIniter;
+    engine::GameObject* _danceScreen = nullptr;
 
     engine::GameObject* _layout = nullptr;
     engine::GameObject* _status = nullptr;

@@ -143,7 +143,9 @@ void Autoplay::Update() {
         return;
     }
     case State::Ending:
-        // The win follows within a second of the last step; a game that is not won by then ends.
+        // The win follows within a second of the last step; a game that is not won by then ends. A
+        // won game waits for its end (the win screen and the card dance).
+        if (_controller->GetManagerLogic().isGameWin) return;
         if (++_endingFrames > kEndingFrames) {
             _endingFrames = 0;
             _controller->OnNoUsefulHintsPressed();

@@ -57,6 +57,10 @@ const Libraries& DealLibraries(engine::Engine& engine) {
 
 } // namespace
 
+const game::SolutionAsset& DealLibrary(engine::Engine& engine, bool isOneCardSet) {
+    return isOneCardSet ? DealLibraries(engine).oneCard : DealLibraries(engine).threeCards;
+}
+
 void GameController::Setup(BoardView& board, ContinueModeGame& resume, CommandListUpdater& listPlayer,
                            const SessionServices& services, IGameHud* hud, GameOptions options) {
     _board = &board;
@@ -359,8 +363,22 @@ void GameController::OnRestartPressed() {
 }
 
 void GameController::OnBackToMenuPressed() {
+    if (GameSettings::Instance().isCalendarGame) {
+        BreakToCalendar();
+        return;
+    }
     ResetActivity();
     if (_flow) _flow->FromManagerToMenu();
+}
+
+void GameController::BreakToCalendar() {
+    GameSettings& s = GameSettings::Instance();
+    s.isCalendarGame = false;
+    _hud->CloseTopWindow();
+    _logic->SetStopStatsAndSetting();
+    ResetActivity();
+    s.isGameStarted = false;
+    if (_flow) _flow->FromManagerToCalendar();
 }
 
 // ---- the player's actions ----
@@ -592,9 +610,12 @@ void GameController::OnGameCompleted() {
 }
 
 void GameController::OnCardDance() {
-    if (GameSettings::Instance().isCongratsScreenSet) gameui::Sound::Instance().Claps();
-    // The card dance belongs to the screens; without it the game goes straight on.
-    OnGameCompletedAction();
+    if (!GameSettings::Instance().isCongratsScreenSet) {
+        OnGameCompletedAction();
+        return;
+    }
+    gameui::Sound::Instance().Claps();
+    _hud->ShowDance([this] { OnGameCompletedAction(); });
 }
 
 void GameController::OnGameCompletedAction() {
@@ -604,6 +625,7 @@ void GameController::OnGameCompletedAction() {
     bool won = _logic->isGameWin;
     if (GameSettings::Instance().isCalendarGame) {
         engine::Log::Info("PopUpReturnToCalendar");
+        if (won) ShowCalendarResult();
     } else {
         ShowMenuResult();
     }
@@ -622,6 +644,17 @@ void GameController::ShowMenuResult() {
     data.lines.push_back({std::to_string(_logic->moves), std::to_string(stats.Get(type, StatsType::moves))});
     data.buttons.push_back({"txt_newgame", 2, [this] { OnWinDealGame(); }});
     _hud->ShowResult(data);
+}
+
+void GameController::ShowCalendarResult() {
+    ResultWindowData data;
+    data.title = "txt_total_score";
+    data.awarded = true;
+    data.lines.push_back({game::StringsConvert::ConvertToComaFormat(_logic->score), ""});
+    data.lines.push_back({"", "txt_network"});
+    // Breaking to the calendar closes this window and stores the outcome.
+    data.buttons.push_back({"txt_continue", 1, [this] { BreakToCalendar(); }});
+    _hud->ShowDailyResult(data);
 }
 
 void GameController::OnWinDealGame() {

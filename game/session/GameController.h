@@ -35,6 +35,9 @@ struct GameOptions {
     std::optional<uint64_t> seed;           // the random source of deal choices and taps
 };
 
+// The deal library of a draw mode, read once per run (the calendar draws its days from it too).
+const game::SolutionAsset& DealLibrary(engine::Engine& engine, bool isOneCardSet);
+
 class GameController : public engine::Component, public ICardActions, public game::IManagerBaseCommands {
 public:
     static constexpr double kCheckDelay = 0.5;
@@ -70,6 +73,7 @@ public:
     void OnExitSolution();
     void OnNoUsefulHintsPressed();
     void OnBackToMenuPressed();
+    void OnDailyChallengePressed() { BreakToCalendar(); }
     void OnAuto();
     // The replay's pause, play and speed (1 to 3).
     void SetSolutionPaused(bool paused);
@@ -124,6 +128,8 @@ private:
     void OnCardDance();
     void OnGameCompletedAction();
     void OnWinDealGame();
+    void ShowCalendarResult();
+    void BreakToCalendar();
     void PlayMove(int id, int destination, int parentId);
     void AfterCountedAction();
     void SetDeckImage();

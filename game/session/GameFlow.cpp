@@ -28,6 +28,11 @@ void GameFlowDispatcher::Setup(GameController& stageManager, IGameEvent& gameSta
     stageManager.SetFlow(this);
 }
 
+void GameFlowDispatcher::SetWindows(std::function<void()> showMenu, std::function<void()> showCalendar) {
+    _showMenu = std::move(showMenu);
+    _showCalendar = std::move(showCalendar);
+}
+
 void GameFlowDispatcher::Start() {
     StartRoutine(FirstGame());
 }
@@ -87,7 +92,13 @@ void GameFlowDispatcher::FromManagerToNewGame() {
 
 void GameFlowDispatcher::FromManagerToMenu() {
     GameSettings::Instance().isMenu = true;
+    if (_showMenu) _showMenu();
     SetState(TX_SolitaireState::Menu);
+}
+
+void GameFlowDispatcher::FromManagerToCalendar() {
+    if (_showCalendar) _showCalendar();
+    SetState(TX_SolitaireState::Calendar);
 }
 
 void GameFlowDispatcher::FromManagerToSettings() {

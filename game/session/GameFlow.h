@@ -4,6 +4,7 @@
 // it, and each raises the studio SDK's game-started event. The first game of the scene starts
 // 500 ms after the dispatcher does.
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -28,6 +29,8 @@ public:
     static constexpr double kFirstGameDelay = 0.5;
 
     void Setup(GameController& stageManager, IGameEvent& gameStarted);
+    // What the screens open when the controller sends the player to the menu or the calendar.
+    void SetWindows(std::function<void()> showMenu, std::function<void()> showCalendar);
     TX_SolitaireState State() const { return _state; }
 
     void FromMenuToGame();
@@ -37,7 +40,7 @@ public:
     void FromSettingsToGameNoChanges() { SetState(TX_SolitaireState::Game); }
     void FromManagerToNewGame();
     void FromManagerToRestartGame() { RestartGame(); }
-    void FromManagerToCalendar() { SetState(TX_SolitaireState::Calendar); }
+    void FromManagerToCalendar();
     void FromManagerToMenu();
     void FromManagerToSettings();
     void FromCalendarToGame();
@@ -55,6 +58,7 @@ private:
     GameController* _stageManager = nullptr;
     IGameEvent* _gameStarted = nullptr;
     TX_SolitaireState _state = TX_SolitaireState::None;
+    std::function<void()> _showMenu, _showCalendar;
 };
 
 } // namespace session

@@ -46,6 +46,12 @@ public:
     virtual void ShowDialog(const std::string& header, const std::string& info,
                             const std::vector<ResultButtonData>& buttons) = 0;
     virtual void CloseTopWindow() = 0;
+    // The win card dance; end runs when the cards have flown off (at once without a dance).
+    virtual void ShowDance(std::function<void()> end) {
+        if (end) end();
+    }
+    // The record window of a won daily challenge.
+    virtual void ShowDailyResult(const ResultWindowData& data) { ShowResult(data); }
 };
 
 // No HUD: nothing is shown, the win screen closes at once.

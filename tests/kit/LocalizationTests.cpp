@@ -278,6 +278,17 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
         "txt_stats_cumulative_one",
         "txt_stats_cumulative_three",
         "txt_reset",
+        "txt_menu",
+        "txt_skip",
+        "txt_calendar_rank_month",
+        "txt_calendar_rank_all",
+        "txt_weekday_mon",
+        "txt_weekday_tue",
+        "txt_weekday_wed",
+        "txt_weekday_thu",
+        "txt_weekday_fri",
+        "txt_weekday_sat",
+        "txt_weekday_sun",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

@@ -12,6 +12,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/screens/GameHud.h"
+#include "game/session/Autoplay.h"
 #include "game/session/StageScene.h"
 #include "kit/startup/MainThreadDispatcher.h"
 
@@ -137,6 +138,12 @@ struct HudRun {
         Step();
         engine::UiSystem::Of(engine).GetInput().PushKeyUp(engine::KeyCode::Escape);
         Step();
+    }
+
+    // Plays the deal in play through its solution, as automated play does.
+    void PlayToTheEnd() {
+        auto* autoplay = stage.controller->GetGameObject().AddComponent<session::Autoplay>();
+        autoplay->Setup(*stage.controller, *stage.board, session::AutoplayOptions{true, -1}, [](const std::string&) {});
     }
 
     ~HudRun() {

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/device/WallClock.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/raster/Surface.h"
+#include "game/screens/CalendarScreen.h"
 #include "game/rules/Card.h"
 #include "game/session/BoardView.h"
 #include "game/session/CardObject.h"
@@ -97,6 +100,50 @@ TEST_P(Screenshot, SettingsWindow) {
     auto draw = at(Inside(engine::RectTransform::Ensure(*run.Node("DrawMode")), 0.03f, 0.1f, h));
     EXPECT_GT(draw.b, draw.r + 60) << "the blue draw-mode button";
     ExpectLabelsFit(run.Node("SettingsWindow"));
+}
+
+TEST_P(Screenshot, CalendarWithMedalsAndTheSelectedDay) {
+    bool portrait = GetParam();
+    int w = portrait ? 540 : 960, h = portrait ? 960 : 540;
+    engine::PlayerPrefs::DeleteAll();
+    engine::WallClock::SetZoneOffset(std::chrono::minutes(0));
+    engine::WallClock::SetFixedNow(engine::WallClock::FromUtc({2025, 4, 20, 12, 0, 0}));
+    session::GameSettings& s = session::GameSettings::Instance();
+    s.startDay = 15;
+    s.startMonth = 3;
+    s.startYear = 2025;
+    {
+        HudRun run(w, h, true);
+        if (!run.renderer) GTEST_SKIP() << "no offscreen drawing here";
+        ASSERT_TRUE(run.Ready());
+        std::array<int, CalendarIOManager::kMonthSlots> won{};
+        for (int d : {3, 4, 5, 11}) won[d - 1] = 1;
+        run.hud->Calendar().IO().SaveMonthRanking(4, 2025, won);
+        run.hud->Calendar().Open();
+        run.Step(40);
+        auto file = Shots() / (portrait ? "calendar-portrait.png" : "calendar-landscape.png");
+        ASSERT_TRUE(run.renderer->SaveScreenshot(file));
+        auto shot = engine::LoadPng(file);
+        ASSERT_TRUE(shot);
+        auto at = [&](Probe p) { return engine::ReadPixel(*shot, p.x, p.y); };
+        CalendarScreen& calendar = run.hud->Calendar();
+        auto cell = [&](int day) -> engine::RectTransform& {
+            return engine::RectTransform::Ensure(
+                *run.Node("Cell" + std::to_string(day - 1 + calendar.CellBaseShift())));
+        };
+        auto medal = at(Inside(cell(4), 0.06f, 0.06f, h));
+        EXPECT_GT(medal.r, medal.b + 80) << "the gold background of a won day";
+        auto future = at(Inside(cell(25), 0.06f, 0.06f, h));
+        EXPECT_GT(future.b, future.r + 30) << "a day to come on the plain background";
+        auto selected = at(Inside(cell(20), 0.06f, 0.06f, h));
+        EXPECT_GT(selected.g, 170) << "the halo of today, the day selected";
+        EXPECT_LT(selected.b, 150);
+        auto play = at(Inside(engine::RectTransform::Ensure(*run.Node("CalendarPlay")), 0.05f, 0.1f, h));
+        EXPECT_GT(play.g, play.r + 40) << "the green play button";
+        ExpectLabelsFit(run.Node("CalendarWindow"));
+    }
+    engine::WallClock::SetFixedNow(std::nullopt);
+    engine::WallClock::SetZoneOffset(std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, Screenshot, ::testing::Values(true, false),
