@@ -196,6 +196,43 @@ DayChallenge CalendarIOManager::GetDayChallenge(int day, int month, int year, bo
     return drawn;
 }
 
+namespace {
+
+// Every month from January of fromYear (not before the earliest year) to today's month.
+template <typename F>
+void ForEachMonth(int fromYear, const CalendarDate& today, F each) {
+    int month = 1, year = std::max(fromYear, CalendarIOManager::kEarliestYear);
+    while (year < today.year || (year == today.year && month <= today.month)) {
+        each(month, year);
+        NextMonth(month, year);
+    }
+}
+
+} // namespace
+
+CalendarIOManager::DailyTotals CalendarIOManager::CountDaily(int startYear, const CalendarDate& today) {
+    DailyTotals totals;
+    ForEachMonth(startYear, today, [&totals](int month, int year) {
+        int won = 0;
+        for (int d = 0; d < DaysInMonth(month, year); ++d)
+            if (PlayerPrefs::GetInt(CalendarDayKey(d, month, year), 0) == 1) ++won;
+        totals.crowns += won;
+        if (won >= kTrophyDays) ++totals.trophies;
+    });
+    return totals;
+}
+
+void CalendarIOManager::ForgetDays(int fromYear, const CalendarDate& today) {
+    ForEachMonth(fromYear, today, [](int month, int year) {
+        for (int d = 0; d < DaysInMonth(month, year); ++d) {
+            PlayerPrefs::DeleteKey(CalendarDayKey(d, month, year));
+            std::string key = CalendarDayKey(d + 1, month, year);
+            for (const char* suffix : {"D1", "D2", "DM"}) PlayerPrefs::DeleteKey(key + suffix);
+        }
+    });
+    PlayerPrefs::Save();
+}
+
 bool CalendarIOManager::IsToday(int day, int month, int year) {
     return Today() == CalendarDate{day, month, year};
 }

@@ -109,6 +109,19 @@ public:
     // draw mode and stored, so the day always replays the deal it got first.
     DayChallenge GetDayChallenge(int day, int month, int year, bool currentIsOneCardSet) const;
 
+    // The daily totals of the statistics: days won (result exactly 1) and months with at least
+    // kTrophyDays of them, from January of startYear to today's month. A start year before
+    // kEarliestYear counts from then.
+    struct DailyTotals {
+        int crowns = 0;
+        int trophies = 0;
+    };
+    static constexpr int kTrophyDays = 10, kEarliestYear = 2016;
+    static DailyTotals CountDaily(int startYear, const CalendarDate& today);
+    // Forgets every day's result and deal from January of fromYear to today's month (the debug
+    // data wipe).
+    static void ForgetDays(int fromYear, const CalendarDate& today);
+
     static bool IsToday(int day, int month, int year);
     // A stored result: 0, 1 or 2; anything else reads as 0.
     static int CheckedResult(int value);

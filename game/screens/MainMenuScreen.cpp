@@ -4,6 +4,7 @@
 
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/screens/CalendarIOManager.h"
 #include "game/screens/Widgets.h"
 #include "game/session/GameFlow.h"
 #include "game/session/GameProgress.h"
@@ -118,6 +119,7 @@ void MainMenuScreen::OnDebug() {
 }
 
 void MainMenuScreen::OnDebugSettingsClear() {
+    CalendarIOManager::ForgetDays(CalendarIOManager::kEarliestYear, Today());
     session::GameProgress::Clear();
 }
 #endif

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/screens/CalendarIOManager.h"
 #include "game/rules/StringsConvert.h"
 #include "game/screens/Widgets.h"
 #include "game/session/StatsSettings.h"
@@ -36,6 +38,10 @@ void StatsScreen::Build(Engine& engine, PopUpManager& windows) {
     _window = FillNode(engine, "StatsWindow", windows.Holder());
     _window->AddComponent<Image>()->SetColor(Color(0.06f, 0.1f, 0.2f, 0.98f));
     Label(Node(engine, "Header", _window, {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-60, 90}), Tr("txt_statistics"), 52);
+    // The daily challenge's totals, counted from the calendar's days, beside the header.
+    UiBuilder ui(engine, _window);
+    ui.Node("Crowns").Anchors({0, 1}, {0.3f, 1}).Pivot({0.5f, 1}).Position({0, -40}).Size({-20, 70}).Text("", 28);
+    ui.Node("Trophies").Anchors({0.7f, 1}, {1, 1}).Pivot({0.5f, 1}).Position({0, -40}).Size({-20, 70}).Text("", 28);
     GameObject* table = Node(engine, "Table", _window, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 10}, {-40, -300});
     float rows = kTypesCount + 1, cols = std::size(kColumns) + 1;
     auto cell = [&](const std::string& name, int r, int c, const std::string& text, int size) {
@@ -86,6 +92,13 @@ void StatsScreen::Init() {
         if (auto rate = WinRate(stats.Get(t, StatsType::gamesPlayed), stats.Get(t, StatsType::gamesWon)))
             stats.UpdateStats(t, StatsType::winRate, *rate);
     }
+    const session::GameSettings& settings = session::GameSettings::Instance();
+    CalendarIOManager::DailyTotals daily = CalendarIOManager::CountDaily(settings.startYear, Today());
+    _window->FindChild("Crowns")->GetComponent<Text>()->SetText(Tr("txt_stats_crowns") + ": " +
+                                                                std::to_string(daily.crowns));
+    _window->FindChild("Trophies")
+        ->GetComponent<Text>()
+        ->SetText(Tr("txt_stats_trophies") + ": " + std::to_string(daily.trophies));
     GameObject* table = _window->FindChild("Table");
     auto set = [table](const std::string& column, int t, const std::string& text) {
         if (GameObject* o = table->FindChild(column + std::to_string(t))) o->GetComponent<Text>()->SetText(text);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The statistics screen: for each of the six game types the games played and won, the win rate,
-// the best score, the shortest winning time and the streaks, with a reset behind a dialog. Main
-// thread only.
+// the best score, the shortest winning time and the streaks, with a reset behind a dialog, and
+// the daily challenge's totals (days won, months of ten won days). Main thread only.
 
 #include <optional>
 #include <string>

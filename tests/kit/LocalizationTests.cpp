@@ -289,6 +289,8 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
         "txt_weekday_fri",
         "txt_weekday_sat",
         "txt_weekday_sun",
+        "txt_stats_crowns",
+        "txt_stats_trophies",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

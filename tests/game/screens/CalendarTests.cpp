@@ -201,6 +201,33 @@ TEST_F(CalendarStore, AStoredDayDealIsCheckedOnLoad) {
     EXPECT_EQ(PlayerPrefs::GetInt(key + "DM"), 1);
 }
 
+TEST_F(CalendarStore, DailyTotalsOfTheStatistics) {
+    struct Case {
+        int wonDays, value, crowns, trophies;
+    };
+    for (const Case& c : {Case{9, 1, 9, 0}, Case{10, 1, 10, 1}, Case{12, 2, 0, 0}, Case{0, 1, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.wonDays) + " of value " + std::to_string(c.value));
+        PlayerPrefs::DeleteAll();
+        std::vector<int> days;
+        for (int d = 1; d <= c.wonDays; ++d) days.push_back(d);
+        Results(2, 2025, days, c.value);
+        Results(11, 2024, {1, 2});
+        CalendarIOManager::DailyTotals totals = CalendarIOManager::CountDaily(2024, Today());
+        EXPECT_EQ(totals.crowns, c.crowns + 2);
+        EXPECT_EQ(totals.trophies, c.trophies);
+        EXPECT_EQ(CalendarIOManager::CountDaily(2025, Today()).crowns, c.crowns) << "from the start year only";
+    }
+    // Days after today's month and before the earliest year are not counted; a start year far in
+    // the past counts from the earliest year.
+    Results(5, 2025, {1});
+    Results(12, 2015, {1});
+    EXPECT_EQ(CalendarIOManager::CountDaily(-100000, Today()).crowns, 2);
+
+    CalendarIOManager::ForgetDays(CalendarIOManager::kEarliestYear, Today());
+    EXPECT_FALSE(PlayerPrefs::HasKey(CalendarIOManager::CalendarDayKey(0, 11, 2024)));
+    EXPECT_EQ(CalendarIOManager::CountDaily(2016, Today()).crowns, 0);
+}
+
 TEST(CalendarDates, GridShiftAndMonthLengths) {
     struct Case {
         int month, year, shift, days;
@@ -405,6 +432,18 @@ TEST_F(CalendarWindow, AWonChallengeShowsItsRecordWindowThenTheCalendarWithTheMe
     EXPECT_TRUE(Calendar().CellHasMedal(CellOf(8)));
     EXPECT_EQ(Calendar().MedalAnimations(), animations + 1);
     EXPECT_FALSE(GameSettings::Instance().isCalendarGame);
+}
+
+TEST_F(CalendarWindow, TheStatisticsCountTheWonDays) {
+    std::vector<int> days;
+    for (int d = 1; d <= 10; ++d) days.push_back(d);
+    Results(4, 2025, days);
+    Results(3, 2025, {20});
+    run->hud->Stats().Open();
+    run->Step(40);
+    auto text = [this](const char* node) { return run->Node(node)->GetComponent<engine::Text>()->GetText(); };
+    EXPECT_EQ(text("Crowns"), Tr("txt_stats_crowns") + ": 11");
+    EXPECT_EQ(text("Trophies"), Tr("txt_stats_trophies") + ": 1");
 }
 
 TEST_F(CalendarWindow, AnInvalidDateInPlayIsFixed) {
