@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstring>
+#include <unordered_map>
 
 namespace dealgen {
 
@@ -53,7 +54,7 @@ uint64_t SplitMix(uint64_t& state) {
 
 struct Zobrist {
     uint64_t pile[kMaxPile][52];
-    uint64_t down[8];
+    uint64_t down[kMaxPile]; // a position given from outside may hold more face-down cards than a deal
     uint64_t talon[52];
     uint64_t waste[25];
     Zobrist() {
@@ -212,9 +213,10 @@ struct Solver::Impl {
     // The budget of the current phase of the search (within the whole one).
     uint64_t phaseNodeLimit = 0;
     double phaseDeadline = 0;
-    // Every partial run may move, not only one that frees a card for its foundation: the move
-    // set under which an exhausted search proves the deal lost.
-    bool allRuns = false;
+    // The move set under which an exhausted search proves the deal lost: besides the fast
+    // search's moves, a partial run that lets the other card of its rank and colour in, and only
+    // the moves that are of use right away (see Generate).
+    bool proofMoves = false;
 
     explicit Impl(SolverOptions o) : options(o) {}
 
@@ -474,6 +476,9 @@ struct Solver::Impl {
         return RankOf(top) == RankOf(c) + 1 && RedOf(top) != RedOf(c);
     }
 
+    // The card of the same rank and colour.
+    static int Twin(int c) { return (SuitOf(c) ^ 1) * 13 + RankOf(c); }
+
     bool RecycleAllowed() const { return options.maxRecycles < 0 || recycles < options.maxRecycles; }
 
     void ApplyAutos() {
@@ -588,6 +593,32 @@ struct Solver::Impl {
             }
         }
 
+        // The proof's move set leaves out moves that are of no use right away: each such move
+        // can wait until the move it makes possible (or be left out when there is none), so an
+        // exhausted search under it still proves the deal lost. `movable` marks the cards that
+        // could move onto a card right now: face up on the tableau, in the talon, foundation tops.
+        // (Cards back from the foundations are not filtered so: two of them can each be of use
+        // only once the other is down.)
+        bool movable[52] = {};
+        bool kingWaiting = false; // a King that could move into an empty pile
+        if (proofMoves) {
+            for (const Pile& pile : piles)
+                for (int k = pile.down; k < pile.len; ++k) {
+                    movable[pile.cards[k]] = true;
+                    kingWaiting |= k == pile.down && pile.down > 0 && RankOf(pile.cards[k]) == 12;
+                }
+            for (int k = 0; k < tlen; ++k) {
+                movable[talon[k]] = true;
+                kingWaiting |= RankOf(talon[k]) == 12;
+            }
+            for (int suit = 0; suit < 4; ++suit) {
+                if (found[suit] == 0) continue;
+                const int c = suit * 13 + found[suit] - 1;
+                movable[c] = true;
+                kingWaiting |= found[suit] == 13 && !SafeHome(c);
+            }
+        }
+
         for (int p = 0; p < 7; ++p) {
             const Pile& src = piles[p];
             if (src.len == 0) continue;
@@ -616,14 +647,17 @@ struct Solver::Impl {
                     if (src.down > 0) {
                         moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
                                           static_cast<uint8_t>(j), static_cast<int16_t>(90 + src.down)};
-                    } else if (RankOf(c) != 12) {
+                    } else if (RankOf(c) != 12 && (!proofMoves || kingWaiting)) {
+                        // Emptying a pile is of use only to a King that can move into it.
                         moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
                                           static_cast<uint8_t>(j), 45};
                     }
                 } else if (Playable(src.cards[j - 1])) {
                     moves[n++] =
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
-                } else if (allRuns) {
+                } else if (proofMoves && movable[Twin(c)]) {
+                    // The card left on top can take the other card of the moved card's rank and
+                    // colour (the two runs trade places); nothing else can go onto it.
                     moves[n++] =
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 5};
                 }
@@ -637,6 +671,8 @@ struct Solver::Impl {
             for (int q = 0; q < 7; ++q)
                 if (piles[q].len > 0 && Fits(c, q))
                     moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10};
+            if (RankOf(c) == 12 && firstEmpty >= 0)
+                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(firstEmpty), 0, 10};
         }
 
         if (noise > 0)
@@ -668,7 +704,34 @@ struct Solver::Impl {
         return attemptLimit != 0 && nodes - attemptStart >= attemptLimit;
     }
 
-    bool Search() {
+    // Positions whose search is not yet known to be final: the ones on the search path, and the
+    // ones searched to the end that can reach one of those (a position is lost only when every
+    // position it reaches is, so such a one is lost only once the path position it reaches is).
+    // Kept in the order of Tarjan's strongly connected components: a position whose search ends
+    // without reaching anything above it settles itself and every open one searched after it.
+    // An attempt cut off by its budget forgets the open ones, so the lost positions kept for the
+    // next attempt are each truly lost. Only the proof's search keeps them: its end is the proof.
+    struct OpenEntry {
+        uint64_t key;
+        int32_t index;
+    };
+    bool trackOpen = false;
+    int32_t openCounter = 0;
+    std::vector<OpenEntry> openStack;
+    std::unordered_map<uint64_t, int32_t> openIndex;
+
+    void ForgetOpen() {
+        for (const OpenEntry& entry : openStack) visited.MarkUnknown(entry.key);
+        openStack.clear();
+        openIndex.clear();
+        openCounter = 0;
+    }
+
+    // `low` takes the lowest index of an open position the search reached (kReachesCut for a
+    // path cut for its length, which settles nothing).
+    static constexpr int32_t kReachesCut = -1;
+
+    bool Search(int32_t& low) {
         ++nodes;
         if (OutOfBudget()) {
             aborted = true;
@@ -680,7 +743,12 @@ struct Solver::Impl {
         visited.Prefetch(Key());
         ApplyAutos();
         if (foundTotal == 52 || FinishIfOpen()) return true;
-        if (!visited.Visit(Key(), options.maxRecycles < 0 ? 0u : recycles)) {
+        const uint64_t key = Key();
+        if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
+            if (trackOpen) {
+                auto it = openIndex.find(key);
+                if (it != openIndex.end()) low = std::min(low, it->second);
+            }
             UndoTo(mark);
             return false;
         }
@@ -688,21 +756,40 @@ struct Solver::Impl {
             // A path this long only shuffles cards back and forth; cut it (keeping the stack
             // small) and do not let the cut pass for a proof that the deal is lost.
             depthCut = true;
-            visited.MarkUnknown(Key());
+            low = kReachesCut;
+            visited.MarkUnknown(key);
             UndoTo(mark);
             return false;
+        }
+        const int32_t index = openCounter++;
+        int32_t reached = index;
+        if (trackOpen) {
+            openStack.push_back({key, index});
+            openIndex[key] = index;
         }
         Move moves[kMaxMoves];
         int n = Generate(moves);
         for (int i = 0; i < n; ++i) {
             Apply(moves[i], false);
-            if (Search()) return true;
+            if (Search(reached)) return true;
             UndoLast();
             if (aborted) {
-                visited.MarkUnknown(Key());
+                if (!trackOpen) visited.MarkUnknown(key);
                 break;
             }
         }
+        if (trackOpen && !aborted && reached == index) {
+            // Nothing searched from here reaches above it: it and the open positions after it
+            // are lost.
+            for (;;) {
+                OpenEntry entry = openStack.back();
+                openStack.pop_back();
+                auto it = openIndex.find(entry.key);
+                if (it != openIndex.end() && it->second == entry.index) openIndex.erase(it);
+                if (entry.index == index) break;
+            }
+        }
+        low = std::min(low, reached);
         UndoTo(mark);
         return false;
     }
@@ -889,6 +976,8 @@ Solver::~Solver() = default;
 // True when won; `exhausted` tells a search that ran out of positions from one out of budget.
 bool Solver::Impl::RunPhase(bool& exhausted) {
     visited.Reset();
+    trackOpen = proofMoves;
+    ForgetOpen();
     stopAll = false;
     depthCut = false;
     noiseState = 0x243F6A8885A308D3ull;
@@ -899,7 +988,11 @@ bool Solver::Impl::RunPhase(bool& exhausted) {
         attemptStart = nodes;
         attemptLimit = kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
         noise = attempt == 0 ? 0 : kRestartNoise;
-        if (Search()) return true;
+        int32_t low = 0;
+        const bool won = Search(low);
+        // Open positions left (a win, a cut budget or a cut path) are not known to be lost.
+        ForgetOpen();
+        if (won) return true;
         if (!aborted) {
             exhausted = !depthCut;
             return false;
@@ -936,19 +1029,19 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // proves nothing, since a pruned move may be the only road to a win. It gets a whole node
     // budget (libraries, which only want wins) or a quarter of a time budget (deciding deals);
     // what it leaves goes to the search with every move, whose end is a proof.
-    s.allRuns = false;
+    s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / 4;
     bool exhausted = false;
-    bool solved = s.RunPhase(exhausted);
-    result.fastSearchExhausted = !solved && exhausted;
+    bool solved = given.fastSearch && s.RunPhase(exhausted);
+    result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
     if (!solved && (given.nodeLimit == 0 || s.nodes < given.nodeLimit) &&
         (!s.hasDeadline || ThreadSeconds() < s.deadline)) {
-        s.allRuns = true;
+        s.proofMoves = true;
         s.phaseNodeLimit = given.nodeLimit;
         s.phaseDeadline = s.deadline;
         solved = s.RunPhase(exhausted);
-        s.allRuns = false;
+        s.proofMoves = false;
     } else {
         exhausted = false;
     }

@@ -17,6 +17,8 @@ struct SolverOptions {
     double timeLimitSeconds = 0; // 0: no limit; CPU time of the solving thread, as the times below
     // After a win, this many more nodes look for a win in fewer steps (0: none).
     uint64_t shortenNodes = 0;
+    // False: only the search whose end proves a deal lost (to test its move set on its own).
+    bool fastSearch = true;
 };
 
 enum class SolveStatus {

@@ -69,12 +69,17 @@ class SmallPositions : public ::testing::TestWithParam<PositionCase> {};
 TEST_P(SmallPositions, AreDecidedRight) {
     const PositionCase& c = GetParam();
     ASSERT_TRUE(IsValidPosition(c.position));
-    Solver solver(SolverOptions{c.drawCount, c.maxRecycles, 2'000'000, 0});
-    SolveResult result = solver.Solve(c.position);
-    EXPECT_EQ(result.status, c.expected);
-    if (c.expected == SolveStatus::Solved) {
-        EXPECT_FALSE(result.steps.empty());
-        EXPECT_LE(result.recycles, c.maxRecycles < 0 ? 99 : c.maxRecycles);
+    // With the fast search first, and with the proof's move set alone.
+    for (bool fastSearch : {true, false}) {
+        SolverOptions options{c.drawCount, c.maxRecycles, 2'000'000, 0};
+        options.fastSearch = fastSearch;
+        Solver solver(options);
+        SolveResult result = solver.Solve(c.position);
+        EXPECT_EQ(result.status, c.expected) << (fastSearch ? "fast search first" : "proof's moves alone");
+        if (c.expected == SolveStatus::Solved) {
+            EXPECT_FALSE(result.steps.empty());
+            EXPECT_LE(result.recycles, c.maxRecycles < 0 ? 99 : c.maxRecycles);
+        }
     }
 }
 
@@ -103,11 +108,24 @@ std::vector<PositionCase> Cases() {
                                    {0, {Card(12, D)}}},
                                   {Card(6, D), Card(13, S)}, 1),
                      SolveStatus::Solved});
+    // 8D must leave 9D, and only 9C can take it: JC, 10H and 10C come down from the foundations
+    // first, each of use only once another is down (found by comparing with an exhaustive search).
+    cases.push_back(
+        {"FoundationCardsComeDownForEachOther", 1, -1,
+         MakePosition({6, 9, 10, 11},
+                      {{8,
+                        {Card(11, D), Card(13, S), Card(13, C), Card(13, H), Card(12, C), Card(10, D), Card(9, D),
+                         Card(8, D), Card(10, H)}},
+                       {6, {Card(12, H), Card(7, D), Card(12, D), Card(11, C), Card(13, D), Card(11, H), Card(12, S)}}},
+                      {}, 1),
+         SolveStatus::Solved});
     // Without a recycle 8S stays under 9S on the waste; with one it comes up first.
     cases.push_back({"OnlyARecycleReachesTheCard", 1, 1,
                      MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1), SolveStatus::Solved});
-    cases.push_back({"NoRecycleLeft", 1, 0, MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1),
-                     SolveStatus::Unsolvable});
+    // Without a recycle 9S must go onto a red 10, which only the foundations hold: the Kings come
+    // back to the empty piles and the Queens and Jacks onto them until 10H is free.
+    cases.push_back({"KingsComeBackToTheEmptyPiles", 1, 0,
+                     MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1), SolveStatus::Solved});
     return cases;
 }
 

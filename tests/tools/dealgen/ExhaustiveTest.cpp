@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "tools/dealgen/Solver.h"
+
+namespace dealgen {
+namespace {
+
+// An exhaustive search under the full rules, written apart from the solver and without any of its
+// reductions: every draw and recycle one at a time, every run from any face-up card, every
+// foundation card back to the tableau, Kings to any empty pile. Small positions only.
+class FullRules {
+public:
+    FullRules(int drawCount, int maxRecycles) : _draw(drawCount), _maxRecycles(maxRecycles) {}
+
+    // Whether any position reachable from this one is won (a reachability search over an
+    // explicit stack: the paths are far too deep for recursion).
+    // Nullopt when more than `limit` positions are reachable (the foundations alone can be
+    // unpacked onto the tableau in very many ways).
+    std::optional<bool> Wins(const Position& position, size_t limit) {
+        _seen.clear();
+        _open.clear();
+        Push(position, 0);
+        while (!_open.empty()) {
+            auto [p, recycles] = std::move(_open.back());
+            _open.pop_back();
+            if (p.foundation[0] + p.foundation[1] + p.foundation[2] + p.foundation[3] == 52) return true;
+            if (_seen.size() > limit) return std::nullopt;
+            Expand(p, recycles);
+        }
+        return false;
+    }
+
+private:
+    static bool Fits(int id, const std::vector<int>& pile) {
+        if (pile.empty()) return CardRank(id) == 13;
+        int top = pile.back();
+        return CardRank(top) == CardRank(id) + 1 && CardIsRed(top) != CardIsRed(id);
+    }
+    static bool Home(int id, const Position& p) { return p.foundation[CardSuit(id)] + 1 == CardRank(id); }
+
+    static std::string Key(const Position& p, int recycles) {
+        std::string key;
+        for (int s = 0; s < 4; ++s) key += static_cast<char>(p.foundation[s]);
+        for (int k = 0; k < 7; ++k) {
+            key += static_cast<char>(100 + p.faceDown[k]);
+            for (int id : p.piles[k]) key += static_cast<char>(id);
+            key += '|';
+        }
+        for (int id : p.talon) key += static_cast<char>(id);
+        key += static_cast<char>(p.waste);
+        key += static_cast<char>(recycles);
+        return key;
+    }
+
+    // Turns a face-down pile top face up, as the game does right after the move.
+    static void Uncover(Position& p, int pile) {
+        if (!p.piles[pile].empty() && p.faceDown[pile] == static_cast<int>(p.piles[pile].size())) --p.faceDown[pile];
+    }
+
+    void Push(const Position& p, int recycles) {
+        if (_seen.insert(Key(p, recycles)).second) _open.emplace_back(p, recycles);
+    }
+
+    // Pushed so that plays home come off the stack first, then the tableau's own moves, then
+    // draws, and cards back from the foundations last: wins are found early, losses searched
+    // to the end either way.
+    void Expand(const Position& p, int recycles) {
+        for (int s = 0; s < 4; ++s) {
+            if (p.foundation[s] == 0) continue;
+            int id = CardId(p.foundation[s], s);
+            for (int q = 0; q < 7; ++q)
+                if (Fits(id, p.piles[q])) {
+                    Position next = p;
+                    --next.foundation[s];
+                    next.piles[q].push_back(id);
+                    Push(next, recycles);
+                }
+        }
+        const int tlen = static_cast<int>(p.talon.size());
+        if (p.waste < tlen) {
+            Position next = p;
+            next.waste = std::min(tlen, p.waste + _draw);
+            Push(next, recycles);
+        } else if (tlen > 0 && (_maxRecycles < 0 || recycles < _maxRecycles)) {
+            Position next = p;
+            next.waste = 0;
+            Push(next, recycles + 1);
+        }
+        for (int k = 0; k < 7; ++k) {
+            const std::vector<int>& pile = p.piles[k];
+            for (size_t from = static_cast<size_t>(p.faceDown[k]); from < pile.size(); ++from)
+                for (int q = 0; q < 7; ++q) {
+                    if (q == k || !Fits(pile[from], p.piles[q])) continue;
+                    Position next = p;
+                    next.piles[q].insert(next.piles[q].end(), pile.begin() + static_cast<long>(from), pile.end());
+                    next.piles[k].resize(from);
+                    Uncover(next, k);
+                    Push(next, recycles);
+                }
+        }
+        if (p.waste > 0) {
+            const int id = p.talon[p.waste - 1];
+            Position taken = p;
+            taken.talon.erase(taken.talon.begin() + (p.waste - 1));
+            --taken.waste;
+            for (int q = 0; q < 7; ++q)
+                if (Fits(id, p.piles[q])) {
+                    Position next = taken;
+                    next.piles[q].push_back(id);
+                    Push(next, recycles);
+                }
+            if (Home(id, p)) {
+                ++taken.foundation[CardSuit(id)];
+                Push(taken, recycles);
+            }
+        }
+        for (int k = 0; k < 7; ++k) {
+            const std::vector<int>& pile = p.piles[k];
+            if (pile.empty() || !Home(pile.back(), p)) continue;
+            Position next = p;
+            next.piles[k].pop_back();
+            ++next.foundation[CardSuit(pile.back())];
+            Uncover(next, k);
+            Push(next, recycles);
+        }
+    }
+
+    int _draw;
+    int _maxRecycles;
+    std::unordered_set<std::string> _seen;
+    std::vector<std::pair<Position, int>> _open;
+};
+
+// A random position with `out` cards off the foundations: the rest of each suit is home, the
+// cards out lie in piles (only the top face up) and in the talon.
+Position RandomPosition(std::mt19937& random, int out) {
+    Position p;
+    std::vector<int> cards;
+    std::array<int, 4> cut{};
+    for (int s = 0; s < 4; ++s) cut[s] = 13;
+    for (int k = 0; k < out; ++k) {
+        int s = static_cast<int>(random() % 4);
+        while (cut[s] == 0) s = (s + 1) % 4;
+        cards.push_back(CardId(cut[s]--, s));
+    }
+    p.foundation = cut;
+    std::shuffle(cards.begin(), cards.end(), random);
+    const int talon = static_cast<int>(random() % static_cast<unsigned>(out / 2 + 1));
+    p.talon.assign(cards.begin(), cards.begin() + talon);
+    p.waste = p.talon.empty() ? 0 : static_cast<int>(random() % (p.talon.size() + 1));
+    const int piles = 1 + static_cast<int>(random() % 7);
+    for (size_t k = static_cast<size_t>(talon); k < cards.size(); ++k)
+        p.piles[static_cast<size_t>(random() % static_cast<unsigned>(piles))].push_back(cards[k]);
+    for (int k = 0; k < 7; ++k) p.faceDown[k] = std::max(0, static_cast<int>(p.piles[k].size()) - 1);
+    return p;
+}
+
+std::string Describe(const Position& p) {
+    auto name = [](int id) {
+        static const char* ranks[] = {"", "A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+        return std::string(ranks[CardRank(id)]) + "DHCS"[CardSuit(id)];
+    };
+    std::string text = "foundations";
+    for (int s = 0; s < 4; ++s) text += " " + std::to_string(p.foundation[s]);
+    for (int k = 0; k < 7; ++k) {
+        text += "; pile " + std::to_string(k) + ":";
+        for (size_t j = 0; j < p.piles[k].size(); ++j)
+            text += (static_cast<int>(j) < p.faceDown[k] ? " [" : " ") + name(p.piles[k][j]) +
+                    (static_cast<int>(j) < p.faceDown[k] ? "]" : "");
+    }
+    text += "; talon:";
+    for (size_t j = 0; j < p.talon.size(); ++j)
+        text += (static_cast<int>(j) == p.waste ? " | " : " ") + name(p.talon[j]);
+    return text;
+}
+
+struct EndgameCase {
+    const char* name;
+    int drawCount;
+    int maxRecycles;
+    bool fastSearch;
+};
+
+class RandomEndgames : public ::testing::TestWithParam<EndgameCase> {};
+
+// The solver's reductions (safe cards home, moves left out of the proof's move set, the talon's
+// macro moves, the visited table kept across restarts) must never change the verdict: on random
+// small positions it wins exactly those an exhaustive search under the full rules wins, and every
+// other one it proves lost.
+TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
+    const EndgameCase& c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.drawCount * 100 + c.maxRecycles + 10 + (c.fastSearch ? 7 : 0)));
+    FullRules full(c.drawCount, c.maxRecycles);
+    SolverOptions options{c.drawCount, c.maxRecycles, 0, 0};
+    options.fastSearch = c.fastSearch;
+    Solver solver(options);
+    int won = 0, lost = 0;
+    for (int k = 0; k < 200; ++k) {
+        Position position = RandomPosition(random, 9 + k % 8);
+        ASSERT_TRUE(IsValidPosition(position));
+        const std::optional<bool> wins = full.Wins(position, 5000);
+        if (!wins) continue;
+        SolveResult result = solver.Solve(position);
+        ASSERT_EQ(result.status, *wins ? SolveStatus::Solved : SolveStatus::Unsolvable)
+            << "position " << k << ": " << Describe(position);
+        (*wins ? won : lost)++;
+    }
+    // Both verdicts occur often enough for the comparison to mean something.
+    EXPECT_GE(won, 60);
+    EXPECT_GE(lost, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,
+                         ::testing::Values(EndgameCase{"DrawOneAnyRecycles", 1, -1, true},
+                                           EndgameCase{"DrawThreeOneRecycle", 3, 1, true},
+                                           EndgameCase{"ProofMovesDrawOne", 1, -1, false},
+                                           EndgameCase{"ProofMovesDrawOneNoRecycle", 1, 0, false},
+                                           EndgameCase{"ProofMovesDrawThreeTwoRecycles", 3, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace dealgen
