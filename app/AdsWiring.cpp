@@ -4,7 +4,9 @@
 
 #include "ads/AdNetworksManager.h"
 #include "ads/EarlyInters.h"
+#include "ads/MaxAdsBannerUnit.h"
 #include "engine/core/Paths.h"
+#include "kit/utils/SafeAreaAdjust.h"
 #include "sdk/mediation/Placeholder.h"
 #include "sdk/mediation/StandIn.h"
 
@@ -17,6 +19,12 @@ void InstallAdSdks(bool headless, std::ostream& err) {
     if (!error.empty()) err << "klondike: " << error << " (mediation.json ignored)\n";
     if (headless) settings.closeWhenCountdownEnds = true;
     sdk::mediation::MediationSdk::Install(std::make_unique<sdk::mediation::StandIn>(std::move(settings)));
+    // The screens keep the banner's strip free once the banner exists.
+    kit::SafeAreaAdjust::SetBannerHeightSource([] {
+        return ads::BannerOverlay::Exists() && ads::BannerOverlay::instance().IsBuilt()
+                   ? ads::BannerOverlay::BannerHeight()
+                   : 0.0f;
+    });
 }
 
 AdsPresenter::AdsPresenter(engine::Engine& engine) {

@@ -1,5 +1,6 @@
 #include "game/screens/GameHud.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -78,7 +79,7 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
                     Tr("txt_no_hints"), 36, Color(1, 0.9f, 0.4f));
     _noHint->GetGameObject().SetActive(false);
 
-    GameObject* panel = Node(e, "BottomPanel", _layout, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 140});
+    GameObject* panel = _panel = Node(e, "BottomPanel", _layout, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 140});
     panel->AddComponent<Image>()->SetColor(kBar);
     _main = Bar("MainButtons", panel);
     AddButton(_main, "ButtonOptions", "txt_settings", [this] { OnOptionsPressed(); });
@@ -229,6 +230,28 @@ void GameHud::SetSolutionLayout(bool solution) {
 
 void GameHud::VisibleLayout(bool visible) {
     if (_layout) _layout->SetActive(visible);
+}
+
+void GameHud::ApplyLayout(const gameui::ScreenLayout& layout) {
+    RectTransform::Ensure(*_status).SetSizeDelta({0, layout.statusBar});
+    auto& mode = RectTransform::Ensure(_mode->GetGameObject());
+    mode.SetAnchoredPosition({0, -layout.statusBar});
+    mode.SetSizeDelta({0, layout.modeLabel});
+    // The panel and what stands on it sit on top of the banner strip.
+    auto& panel = RectTransform::Ensure(*_panel);
+    panel.SetAnchoredPosition({0, layout.banner});
+    panel.SetSizeDelta({0, layout.panel});
+    for (GameObject* bar : {_main, _solution})
+        if (auto* row = bar->GetComponent<HorizontalLayoutGroup>()) {
+            float vertical = std::max(8.0f, layout.panel * 0.11f);
+            row->padding = RectOffset{layout.sidePadding, layout.sidePadding, vertical, vertical};
+            row->spacing = layout.buttonSpacing;
+        }
+    float above = layout.banner + layout.panel;
+    RectTransform::Ensure(_noHint->GetGameObject()).SetAnchoredPosition({0, above + 20});
+    RectTransform::Ensure(*_auto).SetAnchoredPosition({0, above + 100});
+    RectTransform::Ensure(*_menu).SetAnchoredPosition({0, above + 10});
+    _windows->SetRoom(layout.banner, layout.WindowRoom());
 }
 
 void GameHud::ShowWin(std::function<void()> onClosed) {

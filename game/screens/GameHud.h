@@ -57,6 +57,7 @@ public:
     void CloseTopWindow() override;
     void ShowDance(std::function<void()> end) override;
     void ShowDailyResult(const session::ResultWindowData& data) override;
+    void ApplyLayout(const gameui::ScreenLayout& layout) override;
 
     // The label of the kind of deal in play.
     void UpdateGameMode();
@@ -112,6 +113,7 @@ private:
 
     engine::GameObject* _layout = nullptr;
     engine::GameObject* _status = nullptr;
+    engine::GameObject* _panel = nullptr;
     engine::Text* _moves = nullptr;
     engine::Text* _time = nullptr;
     engine::Text* _score = nullptr;

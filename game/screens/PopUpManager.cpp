@@ -1,5 +1,7 @@
 #include "game/screens/PopUpManager.h"
 
+#include <algorithm>
+
 #include "engine/ui/Ui.h"
 #include "game/screens/Widgets.h"
 #include "game/ui/fx/Effects.h"
@@ -151,13 +153,26 @@ void PopUpManager::OnBack() {
     if (top->closableByBack) Close();
 }
 
+void PopUpManager::SetRoom(float bottom, Vector2 room) {
+    _room = room;
+    auto& holder = RectTransform::Ensure(*_holder);
+    holder.SetOffsetMin({holder.OffsetMin().x, bottom});
+}
+
 void PopUpManager::Update() {
     const Input& input = UiSystem::Of(GetEngine()).GetInput();
     if (input.BackPressedThisFrame()) OnBack();
-    // The result window is smaller in landscape, where the screen is low.
-    if (GameObject* panel = _result->FindChild("Panel")) {
-        float scale = input.IsPortrait() ? 1.0f : 0.7f;
-        RectTransform::Ensure(*panel).SetLocalScale({scale, scale});
+    // Every window's panel fits the room above the banner strip; the result window is smaller in
+    // landscape, where the screen is low.
+    for (GameObject* window : _holder->Children()) {
+        GameObject* panel = window->ActiveSelf() ? window->FindChild("Panel") : nullptr;
+        if (!panel) continue;
+        auto& rect = RectTransform::Ensure(*panel);
+        Vector2 size = rect.GetRect().Size();
+        float scale = window == _result && !input.IsPortrait() ? 0.7f : 1.0f;
+        if (_room.x > 0 && _room.y > 0 && size.x > 0 && size.y > 0)
+            scale = std::min({scale, (_room.x - 20) / size.x, (_room.y - 20) / size.y});
+        rect.SetLocalScale({scale, scale});
     }
     if (_winLeft >= 0) {
         _winLeft -= static_cast<float>(GetEngine().DeltaTime());

@@ -50,6 +50,10 @@ public:
     engine::GameObject* ResultWindow() const { return _result; }
     engine::GameObject* WinWindow() const { return _win; }
 
+    // The room the windows have: from bottom (above the banner strip) up, of that size. Each
+    // window's panel shrinks to fit it.
+    void SetRoom(float bottom, engine::Vector2 room);
+
     void Update() override;
 
 private:
@@ -64,7 +68,8 @@ private:
     engine::GameObject* _win = nullptr;
     session::IHumanCheck* _humanCheck = nullptr;
     std::function<void()> _quit;
-    float _winLeft = -1; // seconds until the win effect closes (< 0: not shown)
+    float _winLeft = -1;   // seconds until the win effect closes (< 0: not shown)
+    engine::Vector2 _room; // none yet: no fitting
 };
 
 } // namespace screens

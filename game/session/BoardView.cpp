@@ -477,7 +477,7 @@ void BoardView::PlaceAll(std::vector<std::pair<int, Vector2>>& places) const {
                     at.y += BoardLayout::OffSetChildCard(n, !below->isOppened, _portrait, _ratio) * _scale;
                 } else if (pile.kind == PileKind::Waste) {
                     int lyingOnBelow = cards - (i - 1);
-                    if (lyingOnBelow < 3) at.x += BoardLayout::kWasteFan * _scale;
+                    if (lyingOnBelow < 3) at.x += BoardLayout::kWasteFan * _scale * _fanDirection;
                 }
             }
             places.emplace_back(chain[i]->Id, at);
@@ -490,12 +490,15 @@ void BoardView::UpdateLayout(bool animate) {
     float w = rect.width, h = rect.height;
     if (w <= 0 || h <= 0) return;
     _size = {w, h};
-    _portrait = h >= w;
+    _portrait = _orientationSet ? _vertical : h >= w;
     _ratio = BoardLayout::RatioResolution(w, h);
     const float cardH = BoardLayout::kCardHeight;
     if (_portrait) {
         float wanted = w / 7.4f;
         _scale = BoardLayout::ConvertSizeCard(true, {wanted, wanted * cardH / BoardLayout::kCardWidth}, 0, h);
+        // A low container (a locked portrait in a wide window) still holds the top row and a dealt
+        // pile of seven.
+        _scale = std::min(_scale, h / (cardH * 3.3f));
         float dx = w / 7;
         auto col = [&](int c) { return -w / 2 + dx * (c + 0.5f); };
         float top = h / 2 - std::max(30.0f, h * 0.04f);
@@ -506,18 +509,39 @@ void BoardView::UpdateLayout(bool animate) {
         for (int t = 0; t < 7; ++t) _basePlaces[6 + t] = {col(t), row};
     } else {
         _scale = BoardLayout::ConvertSizeCard(false, {}, w / 10, h);
+        // The column of four foundations fits the container's height with gaps between them.
+        _scale = std::min(_scale, (h - 20) / (4.24f * cardH));
         float dx = w / 10;
         auto col = [&](int c) { return -w / 2 + dx * (c + 0.5f); };
-        float top = h / 2 - 20;
-        float step = (h - 40) / 4;
+        float top = h / 2 - 10;
+        float step = (h - 20 - cardH * _scale) / 3;
         for (int f = 0; f < 4; ++f) _basePlaces[2 + f] = {col(0), top - f * step};
         for (int t = 0; t < 7; ++t) _basePlaces[6 + t] = {col(1 + t), top};
         _basePlaces[0] = {col(9), top};
         _basePlaces[1] = {col(8), top - cardH * _scale - 30};
     }
+    // The stock goes to the side of the player's hand: left with the hand setting, right without.
+    bool stockLeft = _basePlaces[0].x < 0;
+    // The waste fans away from the stock's side of the board, away from the piles next to it.
+    _fanDirection = 1;
+    if (stockLeft != (_orientationSet ? _handSet : stockLeft)) {
+        _fanDirection = -1;
+        for (Vector2& place : _basePlaces) place.x = -place.x;
+        // Piles in a row keep their order from left to right.
+        std::reverse(_basePlaces.begin() + 6, _basePlaces.end());
+        if (_portrait) std::reverse(_basePlaces.begin() + 2, _basePlaces.begin() + 6);
+    }
     for (const auto& [id, object] : Objects()) object->Rect().SetLocalScale({_scale, _scale});
     maxRadiusToAttach = 1.5f * Vector2::Distance(_basePlaces[6], _basePlaces[7]);
     Relayout(animate);
+}
+
+void BoardView::SetOrientation(bool vertical, bool handSet) {
+    bool changed = !_orientationSet || vertical != _vertical || handSet != _handSet;
+    _orientationSet = true;
+    _vertical = vertical;
+    _handSet = handSet;
+    if (changed) UpdateLayout(true);
 }
 
 void BoardView::Update() {

@@ -113,6 +113,9 @@ public:
     void StartAutoMove();
     // Lays the board out again for the current container size.
     void UpdateLayout(bool animate);
+    // The orientation the watcher reports and the hand setting (left hand: the stock on the left);
+    // until it is set the container's shape decides. Cards fit the container either way.
+    void SetOrientation(bool vertical, bool handSet);
 
     // ICardItemActions (press and click; the drag is the base's)
     void pressByCard(CardObject& card) override;
@@ -153,6 +156,8 @@ private:
     bool _inputBlocked = false;
     int _stockPressed = game::NULL_CARD;
     bool _portrait = true;
+    bool _orientationSet = false, _vertical = true, _handSet = false;
+    float _fanDirection = 1;
     float _scale = 1;
     float _ratio = 16.0f / 9.0f;
     engine::Vector2 _size;

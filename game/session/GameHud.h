@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/session/ManagerLogic.h"
+#include "game/ui/layout/ScreenLayout.h"
 
 namespace session {
 
@@ -52,6 +53,8 @@ public:
     }
     // The record window of a won daily challenge.
     virtual void ShowDailyResult(const ResultWindowData& data) { ShowResult(data); }
+    // The bars, buttons and windows for the screen's shape and the banner strip.
+    virtual void ApplyLayout(const gameui::ScreenLayout&) {}
 };
 
 // No HUD: nothing is shown, the win screen closes at once.

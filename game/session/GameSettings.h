@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/layout/OrientationType.h"
+
 namespace session {
 
 class GameSettings {
 public:
-    enum class OrientationType {
-        Auto = 0,
-        Portrait = 1,
-        LandSpace = 2
-    };
+    // The orientation watcher's setting.
+    using OrientationType = gameui::OrientationType;
     enum class MedalType {
         None = 0,
         Bronze = 1,

@@ -14,10 +14,13 @@
 #include "game/session/GameFlow.h"
 #include "game/session/GameHud.h"
 #include "game/session/GameSettings.h"
+#include "game/session/StageLayout.h"
 #include "game/rules/StringsConvert.h"
 #include "game/ui/art/CardArt.h"
 #include "game/ui/fx/Effects.h"
 #include "game/ui/fx/Sound.h"
+#include "game/ui/layout/DeviceOrientationHandler.h"
+#include "kit/utils/SafeAreaAdjust.h"
 
 namespace session {
 
@@ -146,6 +149,11 @@ public:
         _message->SetText("");
         HideChoices();
     }
+    void ApplyLayout(const gameui::ScreenLayout& layout) override {
+        RectTransform& bar = RectTransform::Ensure(*_bar);
+        bar.SetAnchoredPosition({0, layout.banner});
+        bar.SetSizeDelta({0, layout.panel});
+    }
 
 private:
     static std::string ModeText() {
@@ -259,6 +267,11 @@ StageObjects BuildStage(Engine& engine, const StageOptions& options) {
     stage.board->Setup(
         stage.controller, options.services, [resume = stage.resume] { return resume->LoadSuccess(); }, art);
     if (minimal) minimal->Build(canvas, stage.controller);
+    gameui::DeviceOrientationHandler::SetSettingQuery([] { return GameSettings::Instance().orientationType; });
+    stage.layout = canvas->AddComponent<SmartOrientationStage>();
+    stage.layout->Setup(
+        stage.board, hud,
+        options.bannerHeight ? options.bannerHeight : [] { return kit::SafeAreaAdjust::BannerHeight(); });
     if (options.debugHarness) stage.controller->SetDebugGame(managerObject->AddComponent<DebugGame>());
     SessionServices services = options.services.WithDefaults();
     stage.flow = engine.CreateObject("TX_GameFlowDispatcher")->AddComponent<GameFlowDispatcher>();
@@ -278,6 +291,7 @@ StageObjects FindStage(Engine& engine) {
     stage.resume = engine.FindObjectOfType<ContinueModeGame>();
     stage.flow = engine.FindObjectOfType<GameFlowDispatcher>();
     stage.autoplay = engine.FindObjectOfType<Autoplay>();
+    stage.layout = engine.FindObjectOfType<SmartOrientationStage>();
     return stage;
 }
 

@@ -18,6 +18,7 @@ namespace session {
 class BoardView;
 class ContinueModeGame;
 class GameFlowDispatcher;
+class SmartOrientationStage;
 
 struct StageOptions {
     SessionServices services;
@@ -34,6 +35,9 @@ struct StageOptions {
     // The HUD over the board, made under the canvas (none: the minimal status line and action bar).
     // It may keep the controller, which is set up right after.
     std::function<IGameHud*(engine::GameObject* canvas, GameController* controller)> makeHud;
+    // The banner strip's height in screen pixels, kept free at the bottom (none: the kit's banner
+    // height source).
+    std::function<float()> bannerHeight;
 };
 
 struct StageObjects {
@@ -42,6 +46,7 @@ struct StageObjects {
     ContinueModeGame* resume = nullptr;
     GameFlowDispatcher* flow = nullptr;
     Autoplay* autoplay = nullptr;
+    SmartOrientationStage* layout = nullptr;
 };
 
 inline constexpr const char* kStageScene = "Stage";

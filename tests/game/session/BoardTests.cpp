@@ -175,9 +175,11 @@ TEST(StageWaste, FourDrawsFanTheTopThreeAndUndoRestoresTheFan) {
     float fan = BoardLayout::kWasteFan * run.Board().CardScale();
     auto x = [&](int k) { return run.Board().Object(waste[k])->Place().x; };
     EXPECT_FLOAT_EQ(x(0), x(1));
-    EXPECT_NEAR(x(2) - x(1), fan, 0.01);
-    EXPECT_NEAR(x(3) - x(2), fan, 0.01);
-    EXPECT_TRUE(run.Board().Object(waste[3])->ShowsFace());
+    // The fan goes away from the stock.
+    float away = run.Board().Object(game::DECK_PIVOT)->Place().x < x(0) ? 1.0f : -1.0f;
+    EXPECT_NEAR(x(2) - x(1), away * fan, 0.01);
+    EXPECT_NEAR(x(3) - x(2), away * fan, 0.01);
+    EXPECT_TRUE(run.Board().Object(waste[3])->TargetFace());
     EXPECT_EQ(run.Controller().UndoCount(), 4u);
     run.Controller().OnUndoPressed();
     EXPECT_EQ(run.Controller().UndoCount(), 3u);
