@@ -72,7 +72,7 @@ TEST(BoardLayoutRules, AResizeLaysTheBoardOutAgainInsideTheScreen) {
     EXPECT_TRUE(run.Board().IsPortrait());
     EXPECT_TRUE(inside());
     engine::UiSystem::Of(run.engine).GetInput().PushResize(1920, 1080);
-    run.Step(2);
+    run.Step(70); // the orientation watcher lets a second pass after its last change
     EXPECT_FALSE(run.Board().IsPortrait());
     EXPECT_LE(run.Board().CardScale(), 1.2f);
     ASSERT_TRUE(run.RunUntil([&] { return !run.Board().AnyInFlight(); }));
