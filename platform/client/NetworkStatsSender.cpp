@@ -33,6 +33,10 @@ void NetworkStatsSender::Setup() {
     _throttleTime = std::make_unique<kit::FirebaseRemoteCachedValue<float>>("score_submit_throttle_time", 1.0f);
 }
 
+void NetworkStatsSender::OnQuit() {
+    if (_scoreEncryption) _scoreEncryption->FinishKeyWork();
+}
+
 void NetworkStatsSender::OnDispose() {
     *_alive = false;
     _scoreEncryption.reset();

@@ -50,6 +50,7 @@ protected:
     void Tick() override;
     void OnPauseChanged(bool paused) override;
     void OnDispose() override;
+    void OnQuit() override;
 
 private:
     void Init();

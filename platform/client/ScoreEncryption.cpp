@@ -46,6 +46,10 @@ ScoreEncryption::~ScoreEncryption() {
     if (_worker.joinable()) _worker.join();
 }
 
+void ScoreEncryption::FinishKeyWork() {
+    if (_worker.joinable()) _worker.join();
+}
+
 std::string ScoreEncryption::GetSignature(const std::string& text) const {
     if (!IsKeyMade()) return {};
     auto signature = _key->pair->SignSha256(engine::AsBytes(text));

@@ -51,6 +51,9 @@ public:
     // The user id the key was (or is being) registered under.
     const std::string& RegisteredUserId() const { return useridLast; }
     void OnPause(bool paused);
+    // Waits until the key worker has ended. The program calls this before it exits: the
+    // cryptography library is torn down at exit, under a worker still making the key.
+    void FinishKeyWork();
 
     std::string GetUrlScoreSend() const;
     // The public key: Base64 of its DER SubjectPublicKeyInfo, and that with "+" and "/" escaped.

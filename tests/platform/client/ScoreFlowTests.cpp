@@ -21,6 +21,15 @@ TEST_F(PlatformRun, AFailedKeyRegistrationIsRetriedAndScoresWaitForIt) {
     EXPECT_TRUE(Sender().Encryption()->IsKeySended());
 }
 
+TEST_F(PlatformRun, QuittingWaitsForTheKeyWorker) {
+    StartRun();
+    ASSERT_TRUE(StepUntil([&] { return Sender().Encryption() != nullptr; }));
+    // The worker has just begun a 2048-bit key; the quit hook returns only once it has ended, so
+    // nothing of the cryptography library runs while the program tears it down.
+    engine->Quit();
+    EXPECT_TRUE(Sender().Encryption()->IsKeyMade());
+}
+
 TEST_F(PlatformRun, TheKeyTravelsEscapedTwiceAndEachRunRegistersItsOwn) {
     StartRun();
     ASSERT_TRUE(StepUntil([&] { return Count("SELECT COUNT(*) FROM requests WHERE path = '/post/game-key'") == 1; }));
