@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/raster/TextureStore.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/rules/Random.h"
 #include "game/screens/Widgets.h"
 #include "game/session/GameController.h"
+#include "game/session/GameProgress.h"
 #include "game/session/GameSettings.h"
 #include "game/ui/art/CardArt.h"
 
@@ -29,6 +31,7 @@ const char* kMedalNames[] = {"NONE", "BRONZE", "SILVER", "GOLD"};
 const char* kFont = "DejaVuSans-Bold";
 
 constexpr int kDateFont = 56, kHaloFont = 68;
+constexpr int kNameLimit = 16;
 constexpr float kMedalPulseSeconds = 0.8f;
 const Color kDayShow(0.1f, 0.12f, 0.2f);
 const Color kDayHide(0.55f, 0.6f, 0.7f);
@@ -151,7 +154,9 @@ void CalendarScreen::Build(Engine& engine, PopUpManager& windows, CalendarAction
     panel.Child("SelectedDate").Text("", 44, Color(1, 0.9f, 0.5f)).Font(kFont);
 
     NodeBuilder ranking = panel.Child("Ranking").Image(nullptr, Color(0, 0, 0, 0.3f));
-    ranking.Child("RankName").Anchors({0.03f, 0.78f}, {0.97f, 0.98f}).Size({0, 0}).Text("", 36).Font(kFont);
+    NodeBuilder name = ranking.Child("RankName").Anchors({0.03f, 0.78f}, {0.97f, 0.98f}).Size({0, 0});
+    name.Image(nullptr, Color(1, 1, 1, 0.08f)).Button([this] { OnEdit(); });
+    name.Child("Text").Fill().Size({-12, 0}).Text("", 36).Font(kFont);
     NodeBuilder medal = ranking.Child("RankMedal").Anchors({0.03f, 0.3f}, {0.3f, 0.76f}).Size({0, 0});
     medal.Image(MedalSprite(MedalType::None), Color::White()).NoRaycast();
     medal.Get<Image>()->preserveAspect = true;
@@ -186,6 +191,7 @@ void CalendarScreen::Build(Engine& engine, PopUpManager& windows, CalendarAction
         .Anchors({0.53f, 0.05f}, {0.97f, 0.95f})
         .Size({0, 0});
 
+    BuildNameEditor(engine);
     Layout(true);
     MakeIO();
     _window->SetActive(false);
@@ -452,7 +458,7 @@ void CalendarScreen::ShowRankingPanel() {
     CalendarInfoData data =
         _isMonthRanking ? _io->GetMonthRankingData(_month, _year, _tournament) : _io->GetGlobalRankingData(_tournament);
     GameObject* ranking = _panel->FindChild("Ranking");
-    TextOf(ranking->FindChild("RankName"))->SetText(s.playerName);
+    TextOf(ranking->FindChild("RankName")->FindChild("Text"))->SetText(s.playerName);
     int medal = static_cast<int>(data.medal);
     if (medal < 0 || medal > 3) medal = 0;
     ranking->FindChild("RankMedal")->GetComponent<Image>()->SetSprite(MedalSprite(data.medal));
@@ -469,6 +475,64 @@ void CalendarScreen::ShowRankingPanel() {
     ranking->FindChild("ButtonRankAll")->GetComponent<Image>()->SetColor(ButtonColor(_isMonthRanking ? 0 : 1));
 }
 
+void CalendarScreen::BuildNameEditor(Engine& engine) {
+    UiBuilder ui(engine, _windows->Holder());
+    NodeBuilder window = ui.Node("NameWindow").Fill().Image(nullptr, Color(0, 0, 0, 0.5f));
+    _nameWindow = window;
+    NodeBuilder panel = window.Child("Panel").Size({860, 460}).Image(nullptr, Color(0.1f, 0.16f, 0.3f, 0.98f));
+    panel.Child("Header")
+        .Anchors({0, 1}, {1, 1})
+        .Pivot({0.5f, 1})
+        .Position({0, -20})
+        .Size({-40, 80})
+        .Text(Tr("txt_calendar_name"), 38)
+        .Font(kFont);
+    NodeBuilder field = panel.Child("NameInput").Anchors({0.5f, 0.5f}, {0.5f, 0.5f}).Position({0, 30}).Size({700, 100});
+    field.Image(nullptr, Color(0.95f, 0.95f, 0.97f));
+    engine::Text* typed = field.Child("Text")
+                              .Fill()
+                              .Size({-40, -20})
+                              .Text("", 40, Color(0.1f, 0.1f, 0.15f))
+                              .Align(TextAnchor::MiddleLeft)
+                              .Get<engine::Text>();
+    auto* input = field.Add<InputField>().Get<InputField>();
+    input->SetTargetGraphic(field.Get<Image>());
+    input->SetTextComponent(typed);
+    // A name the panel's line can hold.
+    input->characterLimit = kNameLimit;
+    input->onValueChanged.Add([this](const std::string& text) { OnInputField(text); });
+    CalendarButton(panel, "NameCancel", "txt_cancel", 2, [this] { _windows->Close(); })
+        .Anchors({0.05f, 0.06f}, {0.47f, 0.3f})
+        .Size({0, 0});
+    CalendarButton(panel, "NameSave", "txt_ok", 1, [this] { OnSave(); })
+        .Anchors({0.53f, 0.06f}, {0.95f, 0.3f})
+        .Size({0, 0});
+    _nameWindow->SetActive(false);
+}
+
+void CalendarScreen::OnEdit() {
+    _editName = GameSettings::Instance().playerName;
+    if (auto* input = _nameWindow->FindChild("Panel")->FindChild("NameInput")->GetComponent<InputField>())
+        input->SetTextWithoutNotify(_editName);
+    _windows->Show(_nameWindow, Direction::Central);
+}
+
+bool CalendarScreen::IsValidName(const std::string& name) {
+    static const std::string allowed = "1234567890QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm";
+    return name.find_first_not_of(allowed) == std::string::npos;
+}
+
+bool CalendarScreen::OnSave() {
+    if (!IsValidName(_editName)) return false;
+    _windows->Close();
+    GameSettings& s = GameSettings::Instance();
+    if (!_editName.empty()) s.playerName = _editName;
+    PlayerPrefs::SetString(session::GameProgress::kNameKey, s.playerName);
+    PlayerPrefs::Save();
+    ShowRankingPanel();
+    return true;
+}
+
 std::string CalendarScreen::Text(const std::string& node) const {
     std::function<GameObject*(GameObject*)> find = [&](GameObject* root) -> GameObject* {
         if (root->Name() == node) return root;
@@ -476,7 +540,10 @@ std::string CalendarScreen::Text(const std::string& node) const {
             if (GameObject* found = find(child)) return found;
         return nullptr;
     };
-    engine::Text* text = TextOf(find(_window));
+    GameObject* found = find(_window);
+    engine::Text* text = TextOf(found);
+    // A button shows its text in a child.
+    if (!text && found) text = TextOf(found->FindChild("Text"));
     return text ? text->GetText() : std::string();
 }
 

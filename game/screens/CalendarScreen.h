@@ -43,6 +43,13 @@ public:
     void OnPlay();
     void BackToMenu();
     void OnRanking(bool isMonth);
+    // The player's name on the ranking panel: OnEdit opens the editor with it, OnInputField keeps
+    // the typed text, OnSave accepts it when every character is a Latin letter or a digit (an empty
+    // name keeps the old one) and stores it under "Name"; an invalid name changes nothing.
+    void OnEdit();
+    void OnInputField(const std::string& text) { _editName = text; }
+    bool OnSave();
+    static bool IsValidName(const std::string& name);
     // Marks the day in play won, when it has no result yet (the record window of a won challenge).
     void StoreWin();
 
@@ -71,6 +78,7 @@ private:
     engine::GameObject* Cell(int cell) const;
     void Layout(bool portrait);
     void MakeIO();
+    void BuildNameEditor(engine::Engine& engine);
 
     engine::Engine* _engine = nullptr;
     PopUpManager* _windows = nullptr;
@@ -78,6 +86,8 @@ private:
     std::unique_ptr<CalendarIOManager> _io;
     engine::GameObject* _window = nullptr;
     engine::GameObject* _panel = nullptr;
+    engine::GameObject* _nameWindow = nullptr;
+    std::string _editName;
     std::vector<CalendarMonthData> _tournament;
     std::array<int, CalendarIOManager::kMonthSlots> _ranking{};
     int _month = 1, _year = 2020;

@@ -291,6 +291,7 @@ TEST_F(LanguageTest, GameTableLoadsWithoutProblems) {
         "txt_weekday_sun",
         "txt_stats_crowns",
         "txt_stats_trophies",
+        "txt_calendar_name",
     };
     for (const char* key : screenKeys) EXPECT_TRUE(LocalizationController::IsExist(key, Language::English)) << key;
     EXPECT_EQ(LocalizationController::Keys().size(), std::size(screenKeys));

@@ -446,6 +446,36 @@ TEST_F(CalendarWindow, TheStatisticsCountTheWonDays) {
     EXPECT_EQ(text("Trophies"), Tr("txt_stats_trophies") + ": 1");
 }
 
+TEST_F(CalendarWindow, ThePlayersNameIsEditedWithLettersAndDigitsOnly) {
+    GameSettings& s = GameSettings::Instance();
+    s.playerName = "Old1";
+    OpenFromHud();
+    struct Case {
+        std::string typed;
+        bool accepted;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"Ann 2", false, "Old1"}, Case{"Иван", false, "Old1"}, Case{"x;DROP", false, "Old1"},
+                          Case{"Player7", true, "Player7"}, Case{"", true, "Player7"}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(run->Click("RankName"));
+        run->Step(2);
+        ASSERT_TRUE(run->Shown("NameWindow"));
+        run->Node("NameInput")->GetComponent<engine::InputField>()->SetText(c.typed);
+        ASSERT_TRUE(run->Click("NameSave"));
+        run->Step(2);
+        EXPECT_EQ(run->Shown("NameWindow"), !c.accepted) << "an invalid name leaves the editor open";
+        if (!c.accepted) {
+            ASSERT_TRUE(run->Click("NameCancel"));
+        }
+        run->Step(2);
+        EXPECT_FALSE(run->Shown("NameWindow"));
+        EXPECT_EQ(Calendar().Text("RankName"), c.shown);
+        EXPECT_EQ(s.playerName, c.shown);
+    }
+    EXPECT_EQ(PlayerPrefs::GetString("Name"), "Player7");
+}
+
 TEST_F(CalendarWindow, AnInvalidDateInPlayIsFixed) {
     GameSettings& s = GameSettings::Instance();
     s.isCalendarGame = true;
