@@ -13,6 +13,7 @@
 #include "game/session/GameProgress.h"
 #include "game/session/GameSettings.h"
 #include "game/ui/art/CardArt.h"
+#include "game/ui/layout/DeviceOrientationHandler.h"
 
 namespace screens {
 
@@ -549,7 +550,10 @@ std::string CalendarScreen::Text(const std::string& node) const {
 
 void CalendarScreen::Update(float dt) {
     if (!_window || !_window->ActiveInHierarchy()) return;
+    // The orientation watcher decides where there is one (it applies the orientation setting).
     bool portrait = UiSystem::Of(*_engine).GetInput().IsPortrait();
+    if (gameui::DeviceOrientationHandler* watcher = gameui::DeviceOrientationHandler::Find(*_engine))
+        portrait = watcher->isVertical;
     if (portrait != _portrait) Layout(portrait);
     if (_animationLeft > 0 && _animatedCell >= 0) {
         _animationLeft = std::max(0.0f, _animationLeft - dt);

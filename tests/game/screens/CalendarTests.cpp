@@ -476,6 +476,19 @@ TEST_F(CalendarWindow, ThePlayersNameIsEditedWithLettersAndDigitsOnly) {
     EXPECT_EQ(PlayerPrefs::GetString("Name"), "Player7");
 }
 
+TEST_F(CalendarWindow, TheLayoutFollowsTheOrientation) {
+    OpenFromHud();
+    auto gridRight = [this] { return engine::RectTransform::Ensure(*run->Node("Grid")).AnchorMax().x; };
+    auto& input = engine::UiSystem::Of(run->engine).GetInput();
+    EXPECT_NEAR(gridRight(), 0.97f, 1e-4) << "portrait: the grid spans the panel";
+    input.PushResize(1920, 1080);
+    run->Step(90);
+    EXPECT_NEAR(gridRight(), 0.6f, 1e-4) << "landscape: the grid on the left, the ranking on the right";
+    input.PushResize(1080, 1920);
+    run->Step(90);
+    EXPECT_NEAR(gridRight(), 0.97f, 1e-4);
+}
+
 TEST_F(CalendarWindow, AnInvalidDateInPlayIsFixed) {
     GameSettings& s = GameSettings::Instance();
     s.isCalendarGame = true;
