@@ -237,6 +237,11 @@ void GameHud::ApplyLayout(const gameui::ScreenLayout& layout) {
     auto& mode = RectTransform::Ensure(_mode->GetGameObject());
     mode.SetAnchoredPosition({0, -layout.statusBar});
     mode.SetSizeDelta({0, layout.modeLabel});
+    if (GameObject* menu = _layout->FindChild("ButtonMenu")) {
+        auto& rect = RectTransform::Ensure(*menu);
+        rect.SetAnchoredPosition({rect.AnchoredPosition().x, -layout.statusBar - 4});
+        rect.SetSizeDelta({rect.SizeDelta().x, layout.modeLabel - 8});
+    }
     // The panel and what stands on it sit on top of the banner strip.
     auto& panel = RectTransform::Ensure(*_panel);
     panel.SetAnchoredPosition({0, layout.banner});

@@ -21,7 +21,7 @@ ScreenLayout ScreenLayout::For(engine::Vector2 canvas, bool vertical, float bann
             break;
         case RatioClass::Tablet:
             l.statusBar = 60;
-            l.modeLabel = 44;
+            l.modeLabel = 60;
             l.panel = 120;
             l.buttonSpacing = 24;
             l.sidePadding = 40;
@@ -30,9 +30,8 @@ ScreenLayout ScreenLayout::For(engine::Vector2 canvas, bool vertical, float bann
             break;
         }
     } else {
-        // Landscape is low: thin bars, the label beside nothing but the board.
+        // Landscape is low: thin bars, wide side margins for the buttons.
         l.statusBar = 56;
-        l.modeLabel = 40;
         l.panel = l.ratio == RatioClass::Tablet ? 110 : 100;
         l.buttonSpacing = l.ratio == RatioClass::Tablet ? 16 : 24;
         l.sidePadding = canvas.x * 0.12f;

@@ -16,7 +16,7 @@ struct ScreenLayout {
     RatioClass ratio = RatioClass::Normal;
     float banner = 0;     // the banner strip along the bottom edge
     float statusBar = 70; // from the top edge
-    float modeLabel = 50; // under the status bar
+    float modeLabel = 64; // under the status bar: the deal label and the menu button
     float panel = 140;    // the button panel, on top of the banner strip
     float buttonSpacing = 10;
     float sidePadding = 12;

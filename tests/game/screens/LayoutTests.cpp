@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "engine/raster/Surface.h"
 #include "game/session/BoardView.h"
 #include "game/session/CardObject.h"
 #include "game/session/GameSettings.h"
@@ -70,11 +73,17 @@ protected:
             EXPECT_GE(b.bottom, bannerPixels - slack) << where << ": " << button->Name() << " over the banner";
             EXPECT_GT(b.right - b.left, 20) << where << ": " << button->Name() << " squeezed";
         }
+        float topBars = status.bottom;
+        if (engine::GameObject* menu = run.Node("ButtonMenu"); menu && menu->ActiveInHierarchy()) {
+            Bounds b = WorldBounds(*menu);
+            EXPECT_TRUE(onScreen(b)) << where << ": the menu button";
+            topBars = std::min(topBars, b.bottom);
+        }
         for (const auto& [id, card] : run.stage.board->Objects()) {
             Bounds b = WorldBounds(card->GetGameObject());
             EXPECT_TRUE(onScreen(b)) << where << ": card " << id << " off screen";
             EXPECT_GE(b.bottom, panel.top - slack) << where << ": card " << id << " under the buttons";
-            EXPECT_LE(b.top, status.bottom + slack) << where << ": card " << id << " under the status bar";
+            EXPECT_LE(b.top, topBars + slack) << where << ": card " << id << " under the bars at the top";
         }
     }
 };
@@ -137,6 +146,49 @@ TEST(LayoutHand, TheHandSettingMovesTheStockToTheOtherSide) {
         session::GameSettings::Instance().isHandSet = false;
     }
 }
+
+} // namespace
+} // namespace screens
+
+namespace screens {
+namespace {
+
+class LayoutShot : public ::testing::TestWithParam<bool> {};
+
+// Drawn offscreen with a banner strip of 40 pixels: the play button stands above the strip and
+// nothing of the HUD is drawn in it.
+TEST_P(LayoutShot, TheBannerStripStaysFree) {
+    session::GameSettings::Instance() = session::GameSettings{};
+    kit::SafeAreaAdjust::SetBannerHeightSource([] { return 40.0f; });
+    bool portrait = GetParam();
+    int w = portrait ? 540 : 960, h = portrait ? 960 : 540;
+    HudRun run(w, h, true);
+    if (!run.renderer) {
+        kit::SafeAreaAdjust::SetBannerHeightSource({});
+        GTEST_SKIP() << "no offscreen drawing here";
+    }
+    ASSERT_TRUE(run.Ready());
+    run.Step(30);
+    const char* base = std::getenv("TX_DATA_DIR");
+    std::filesystem::path dir = std::filesystem::path(base ? base : ".") / "screens";
+    std::filesystem::create_directories(dir);
+    auto file = dir / (portrait ? "layout-banner-portrait.png" : "layout-banner-landscape.png");
+    ASSERT_TRUE(run.renderer->SaveScreenshot(file));
+    auto shot = engine::LoadPng(file);
+    ASSERT_TRUE(shot);
+    Bounds play = WorldBounds(*run.Node("ButtonNew"));
+    int x = static_cast<int>((play.left + play.right) / 2);
+    auto above = engine::ReadPixel(*shot, x, h - 1 - static_cast<int>(play.bottom + 8));
+    auto strip = engine::ReadPixel(*shot, x, h - 1 - 20);
+    EXPECT_GT(above.g, above.r + 40) << "the green play button above the strip";
+    int difference = std::abs(strip.r - above.r) + std::abs(strip.g - above.g) + std::abs(strip.b - above.b);
+    EXPECT_GT(difference, 60) << "the play button reaches into the banner strip";
+    EXPECT_GE(play.bottom, 40 - 1);
+    kit::SafeAreaAdjust::SetBannerHeightSource({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, LayoutShot, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Portrait" : "Landscape"; });
 
 } // namespace
 } // namespace screens
