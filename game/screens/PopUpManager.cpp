@@ -5,6 +5,7 @@
 #include "engine/ui/Ui.h"
 #include "game/screens/Widgets.h"
 #include "game/ui/fx/Effects.h"
+#include "game/ui/layout/DeviceOrientationHandler.h"
 
 namespace screens {
 
@@ -169,7 +170,9 @@ void PopUpManager::Update() {
         if (!panel) continue;
         auto& rect = RectTransform::Ensure(*panel);
         Vector2 size = rect.GetRect().Size();
-        float scale = window == _result && !input.IsPortrait() ? 0.7f : 1.0f;
+        auto* watcher = gameui::DeviceOrientationHandler::Find(GetEngine());
+        bool vertical = watcher ? watcher->isVertical : input.IsPortrait();
+        float scale = window == _result && !vertical ? 0.7f : 1.0f;
         if (_room.x > 0 && _room.y > 0 && size.x > 0 && size.y > 0)
             scale = std::min({scale, (_room.x - 20) / size.x, (_room.y - 20) / size.y});
         rect.SetLocalScale({scale, scale});

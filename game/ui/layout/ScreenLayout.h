@@ -28,8 +28,8 @@ struct ScreenLayout {
     // Insets of the board from the canvas edges (bottom includes the panel and the banner).
     float BoardTop() const { return statusBar + modeLabel + boardGap; }
     float BoardBottom() const { return banner + panel + boardGap; }
-    // The height left to a window between the top bars and the banner strip.
-    engine::Vector2 WindowRoom() const { return {canvas.x, canvas.y - banner - statusBar}; }
+    // The room of the windows: the canvas above the banner strip.
+    engine::Vector2 WindowRoom() const { return {canvas.x, canvas.y - banner}; }
 };
 
 } // namespace gameui

@@ -38,7 +38,7 @@ TEST(ScreenLayout, TheBoardKeepsMostOfTheScreenInEveryShape) {
         float board = canvas.y - l.BoardTop() - l.BoardBottom();
         EXPECT_GT(board, canvas.y * (vertical ? 0.7f : 0.55f)) << canvas.x << "x" << canvas.y;
         EXPECT_FLOAT_EQ(l.banner, 120);
-        EXPECT_FLOAT_EQ(l.WindowRoom().y, canvas.y - 120 - l.statusBar);
+        EXPECT_FLOAT_EQ(l.WindowRoom().y, canvas.y - 120);
     }
     EXPECT_FLOAT_EQ(ScreenLayout::For({1080, 1920}, true, 5000).banner, 1920 * 0.25f);
 }
