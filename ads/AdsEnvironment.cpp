@@ -1,5 +1,7 @@
 #include "ads/AdsEnvironment.h"
 
+#include "ads/AppOpenAdsController.h"
+
 #include <memory>
 
 #include "engine/device/AppInfo.h"
@@ -25,10 +27,6 @@ std::unique_ptr<kit::ConditionWaitActionQueue>& ConsentQueue() {
 std::unique_ptr<kit::ConditionWaitActionQueue>& IdsQueue() {
     static std::unique_ptr<kit::ConditionWaitActionQueue> queue;
     return queue;
-}
-template <typename R, typename... A>
-R Ask(const std::function<R(A...)>& query, R fallback, A... args) {
-    return query ? query(args...) : fallback;
 }
 } // namespace
 
@@ -71,7 +69,18 @@ bool IsFraudBlocked() {
     return Slot().isFraudBlocked ? Slot().isFraudBlocked() : gates::FraudDetectorController::IsBlocked();
 }
 bool IsAppOpenWaitingColdStart() {
-    return Ask(Slot().isAppOpenWaitingColdStart, false);
+    return Slot().isAppOpenWaitingColdStart ? Slot().isAppOpenWaitingColdStart()
+                                            : AppOpenAdsController::WaitingColdStart();
+}
+bool IsConsentLiveramp() {
+    return Slot().isConsentLiveramp ? Slot().isConsentLiveramp() : gates::UserConsentController::IsConsentLiveramp();
+}
+bool ConsentByVendorId(int vendorId) {
+    return Slot().consentByVendorId ? Slot().consentByVendorId(vendorId)
+                                    : gates::UserConsentController::GetConsentByVendorID(vendorId);
+}
+std::optional<bool> IsGdpr() {
+    return Slot().isGdpr ? Slot().isGdpr() : gates::ConsentRequirements::IsGdpr();
 }
 
 bool IsPlatformClientCreated() {

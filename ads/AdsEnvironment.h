@@ -4,7 +4,7 @@
 // of queries. A query that is not filled asks the real service (UserConsentController,
 // ConsentRequirements, VpnCheckerController, FraudDetectorController, TavrixApi, UserIdController),
 // which answers "not yet" (false, empty) while it does not exist; the cold-start app-open query
-// answers "not waiting" until the app-open ads exist. Tests fill the queries they script. Main
+// asks AppOpenAdsController and answers "not waiting" while it does not exist. Tests fill the queries they script. Main
 // thread only.
 
 #include <functional>
@@ -33,6 +33,9 @@ struct AdsEnvironment {
     std::function<bool(const std::string&)> consentByName;
     std::function<kit::UrlParams()> consentParams; // {"c_adv": "true"|"false"} once consent is set
     engine::Event<>* consentChanged = nullptr;
+    std::function<bool()> isConsentLiveramp;
+    std::function<bool(int)> consentByVendorId;  // the IAB TCF consent of that vendor
+    std::function<std::optional<bool>()> isGdpr; // no value while the region is not known
     // Gates (VpnCheckerController, FraudDetectorController) and the app-open ads
     std::function<bool()> isVpnTestPassed;
     std::function<bool()> isFraudBlocked;
@@ -60,6 +63,9 @@ bool IsConsentAds();
 bool ConsentByName(const std::string& name);
 kit::UrlParams ConsentParams();
 engine::Event<>& ConsentChanged();
+bool IsConsentLiveramp();
+bool ConsentByVendorId(int vendorId);
+std::optional<bool> IsGdpr();
 bool IsVpnTestPassed();
 bool IsFraudBlocked();
 bool IsAppOpenWaitingColdStart();

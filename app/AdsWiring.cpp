@@ -3,14 +3,35 @@
 #include <ostream>
 
 #include "ads/AdNetworksManager.h"
+#include "ads/AppOpenAdsController.h"
 #include "ads/EarlyInters.h"
 #include "ads/MaxAdsBannerUnit.h"
 #include "engine/core/Paths.h"
 #include "kit/utils/SafeAreaAdjust.h"
+#include "sdk/appopen/Placeholder.h"
 #include "sdk/mediation/Placeholder.h"
 #include "sdk/mediation/StandIn.h"
+#include "studio_sdk/services/StudioServices.h"
 
 namespace app {
+
+namespace {
+
+// The app-open ads as the first loader and the studio's loader read them.
+class AppOpenAds final : public norrel::IAppOpenAds {
+public:
+    bool Enabled() const override {
+        ads::AppOpenAdsController* ads = ads::AppOpenAdsController::Instance();
+        return ads && ads->Enabled();
+    }
+    bool IsWaitingColdStart() const override { return ads::AppOpenAdsController::WaitingColdStart(); }
+    bool IsShowing() const override {
+        const ads::AppOpenAdsController* ads = ads::AppOpenAdsController::Instance();
+        return ads && ads->IsShowing();
+    }
+};
+
+} // namespace
 
 void InstallAdSdks(bool headless, std::ostream& err) {
     std::string error;
@@ -25,11 +46,19 @@ void InstallAdSdks(bool headless, std::ostream& err) {
                    ? ads::BannerOverlay::BannerHeight()
                    : 0.0f;
     });
+
+    sdk::appopen::StandInSettings appOpen;
+    appOpen.closeWhenCountdownEnds = headless;
+    sdk::appopen::MobileAds::Install(std::make_unique<sdk::appopen::StandIn>(std::move(appOpen)));
+    static AppOpenAds appOpenAds;
+    norrel::StudioServices::SetAppOpenAds(&appOpenAds);
 }
 
 AdsPresenter::AdsPresenter(engine::Engine& engine) {
     if (auto* standIn = dynamic_cast<sdk::mediation::StandIn*>(&sdk::mediation::MediationSdk::Get()))
         _presenter = std::make_unique<sdk::mediation::WindowPresenter>(engine, *standIn);
+    if (auto* standIn = dynamic_cast<sdk::appopen::StandIn*>(&sdk::appopen::MobileAds::Get()))
+        _appOpenPresenter = std::make_unique<sdk::appopen::WindowPresenter>(engine, *standIn);
 }
 
 AdsPresenter::~AdsPresenter() = default;

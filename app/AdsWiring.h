@@ -1,8 +1,9 @@
 #pragma once
 
 // The ad stack as this program runs it: the mediation SDK's stand-in with its settings file
-// ("mediation.json" in the data folder: fill rate, latency, per-id scripts), its test ads drawn in
-// the window, and the game session's ads port over the ads facade.
+// ("mediation.json" in the data folder: fill rate, latency, per-id scripts) and the app-open ads'
+// stand-in, their test ads drawn in the window, and the game session's ads port over the ads
+// facade.
 
 #include <memory>
 
@@ -10,6 +11,9 @@
 #include "game/session/SessionPorts.h"
 
 namespace sdk::mediation {
+class WindowPresenter;
+}
+namespace sdk::appopen {
 class WindowPresenter;
 }
 
@@ -27,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<sdk::mediation::WindowPresenter> _presenter;
+    std::unique_ptr<sdk::appopen::WindowPresenter> _appOpenPresenter;
 };
 
 // The game's ad requests, through the facade and the early interstitial.

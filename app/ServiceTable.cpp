@@ -3,6 +3,7 @@
 // its header; the numbers are the positions of the full set of 27.
 
 #include "ads/AdNetworksManager.h"
+#include "ads/AppOpenAdsController.h"
 #include "ads/EarlyInters.h"
 #include "ads/ServicesInitializer.h"
 #include "app/App.h"
@@ -31,13 +32,13 @@ namespace app {
 
 std::vector<kit::ServiceEntry> ServiceTable() {
     return {
-        TX_SERVICE(ads::ServicesInitializer), //  1
-        TX_SERVICE(ads::AdNetworksManager),   //  2
-        //  3 AppOpenAdsController
-        TX_SERVICE(kit::DragTresholdFixer),              // 4
-        TX_SERVICE(kit::FirebaseRemoteConfigController), // 5
-        TX_SERVICE(kit::NativePopupsController),         // 6
-        TX_SERVICE(kit::RateUsPopupController),          // 7
+        TX_SERVICE(ads::ServicesInitializer),                //  1
+        TX_SERVICE(ads::AdNetworksManager),                  //  2
+        TX_SERVICE(ads::AppOpenAdsController),               //  3
+        TX_SERVICE(kit::DragTresholdFixer),                  // 4
+        TX_SERVICE(kit::FirebaseRemoteConfigController),     // 5
+        TX_SERVICE(kit::NativePopupsController),             // 6
+        TX_SERVICE(kit::RateUsPopupController),              // 7
         TX_SERVICE(platform::NetworkStatsSender),            //  8
         TX_SERVICE(platform::UserIdController),              //  9
         TX_SERVICE(gates::QuagoController),                  // 10

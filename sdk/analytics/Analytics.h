@@ -38,6 +38,8 @@ public:
     virtual void Initialize() = 0;
     // Ad impressions of the mediation SDK reach GameAnalytics directly from then on.
     virtual void SubscribeMaxImpressions() = 0;
+    // Impressions of the mobile ads SDK's ad of that unit (an app-open ad) reach GameAnalytics too.
+    virtual void SubscribeAdMobImpressions(const std::string& adUnitId) = 0;
     virtual void SetAdvertisingIdTracking(bool enabled) = 0;
     virtual bool IsAdvertisingIdTracked() const = 0;
     // slot 1..3

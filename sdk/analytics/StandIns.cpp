@@ -92,6 +92,9 @@ void GameAnalyticsStandIn::Initialize() {
 void GameAnalyticsStandIn::SubscribeMaxImpressions() {
     AppendLine(LogFile(), {{"call", "SubscribeMaxImpressions"}});
 }
+void GameAnalyticsStandIn::SubscribeAdMobImpressions(const std::string& adUnitId) {
+    AppendLine(LogFile(), {{"call", "SubscribeAdMobImpressions"}, {"adUnitId", adUnitId}});
+}
 void GameAnalyticsStandIn::SetAdvertisingIdTracking(bool enabled) {
     _adIdTracked = enabled;
     AppendLine(LogFile(), {{"call", "SetAdvertisingIdTracking"}, {"enabled", enabled}});

@@ -21,6 +21,7 @@ public:
     void SetBuildAllPlatforms(const std::string& build) override;
     void Initialize() override;
     void SubscribeMaxImpressions() override;
+    void SubscribeAdMobImpressions(const std::string& adUnitId) override;
     void SetAdvertisingIdTracking(bool enabled) override;
     bool IsAdvertisingIdTracked() const override { return _adIdTracked; }
     void SetCustomDimension(int slot, const std::string& value) override;

@@ -25,6 +25,8 @@ std::vector<ServiceInfo> StandInSettings::DefaultServices() {
         {"Facebook Audience Network", "ax0Nljnj2szF_r", false},
         {"InMobi", "ykdq8J5a9MExGT", false},
         {"LiveRamp", "liveramp01", false},
+        {"MobileFuse", "mobilefuse01", false},
+        {"PubMatic", "pubmatic01", false},
     };
 }
 

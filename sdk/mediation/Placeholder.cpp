@@ -64,31 +64,39 @@ WindowPresenter::~WindowPresenter() {
     HideBanner();
 }
 
-void WindowPresenter::ShowFullScreen(const std::string& adUnitId, AdFormat format, double secondsLeft) {
-    HideFullScreen();
+FullScreenPlaceholder::FullScreenPlaceholder(engine::Engine& engine, const std::string& title,
+                                             const std::string& adUnitId, std::function<void()> onClick,
+                                             std::function<void()> onClose)
+    : _engine(engine) {
     // Over the game and its popups: a full-screen ad covers everything.
     engine::GameObject* root = Canvas(_engine, "TestAd", 32000);
     engine::GameObject* panel = _engine.CreateObject("Ad", root);
     Place(*panel, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     panel->AddComponent<engine::Image>()->SetColor({0.12f, 0.16f, 0.3f, 1});
-    panel->AddComponent<AdSurface>()->onClick = [this] { _sdk.ClickFullScreen(); };
-    Label(_engine, panel, std::string("Test ad: ") + FormatWord(format), 64, {0, 300}, {1000, 120});
+    panel->AddComponent<AdSurface>()->onClick = std::move(onClick);
+    Label(_engine, panel, title, 64, {0, 300}, {1000, 120});
     Label(_engine, panel, adUnitId, 40, {0, 180}, {1000, 80});
     _countdown = engine::ObjectRef<engine::Text>(Label(_engine, panel, "", 120, {0, -20}, {600, 200}));
 
     engine::GameObject* close = _engine.CreateObject("Close", panel);
     Place(*close, {1, 1}, {1, 1}, {-90, -90}, {120, 120});
     close->AddComponent<engine::Image>()->SetColor({0.9f, 0.9f, 0.9f, 1});
-    close->AddComponent<engine::Button>()->onClick.Add([this] { _sdk.CloseFullScreen(); });
+    close->AddComponent<engine::Button>()->onClick.Add(std::move(onClose));
     Label(_engine, close, "X", 64, {0, 0}, {120, 120})->SetColor({0.1f, 0.1f, 0.1f, 1});
     close->SetActive(false);
 
-    _fullScreen = engine::ObjectRef<engine::GameObject>(root);
+    _root = engine::ObjectRef<engine::GameObject>(root);
     _close = engine::ObjectRef<engine::GameObject>(close);
-    UpdateFullScreen(secondsLeft);
 }
 
-void WindowPresenter::UpdateFullScreen(double secondsLeft) {
+FullScreenPlaceholder::~FullScreenPlaceholder() {
+    if (engine::GameObject* root = _root.Get()) {
+        root->SetActive(false);
+        _engine.Destroy(root);
+    }
+}
+
+void FullScreenPlaceholder::Update(double secondsLeft) {
     if (engine::Text* text = _countdown.Get()) {
         std::string shown = secondsLeft > 0 ? std::to_string(static_cast<int>(std::ceil(secondsLeft))) : "";
         if (text->GetText() != shown) text->SetText(shown);
@@ -99,15 +107,30 @@ void WindowPresenter::UpdateFullScreen(double secondsLeft) {
     }
 }
 
+std::string FullScreenPlaceholder::CountdownText() const {
+    engine::Text* text = _countdown.Get();
+    return text ? text->GetText() : std::string();
+}
+
+bool FullScreenPlaceholder::IsCloseOffered() const {
+    engine::GameObject* close = _close.Get();
+    return close && close->ActiveSelf();
+}
+
+void WindowPresenter::ShowFullScreen(const std::string& adUnitId, AdFormat format, double secondsLeft) {
+    HideFullScreen();
+    _fullScreen = std::make_unique<FullScreenPlaceholder>(
+        _engine, std::string("Test ad: ") + FormatWord(format), adUnitId, [this] { _sdk.ClickFullScreen(); },
+        [this] { _sdk.CloseFullScreen(); });
+    _fullScreen->Update(secondsLeft);
+}
+
+void WindowPresenter::UpdateFullScreen(double secondsLeft) {
+    if (_fullScreen) _fullScreen->Update(secondsLeft);
+}
+
 void WindowPresenter::HideFullScreen() {
-    // Taken away at the end of the frame: the close button may be the one being pressed.
-    if (engine::GameObject* root = _fullScreen.Get()) {
-        root->SetActive(false);
-        _engine.Destroy(root);
-    }
-    _fullScreen.Reset();
-    _close.Reset();
-    _countdown.Reset();
+    _fullScreen.reset();
 }
 
 void WindowPresenter::ShowBanner(const std::string& adUnitId, float heightPixels) {
@@ -138,13 +161,11 @@ void WindowPresenter::HideBanner() {
 }
 
 std::string WindowPresenter::CountdownText() const {
-    engine::Text* text = _countdown.Get();
-    return text ? text->GetText() : std::string();
+    return _fullScreen ? _fullScreen->CountdownText() : std::string();
 }
 
 bool WindowPresenter::IsCloseOffered() const {
-    engine::GameObject* close = _close.Get();
-    return close && close->ActiveSelf();
+    return _fullScreen && _fullScreen->IsCloseOffered();
 }
 
 } // namespace sdk::mediation

@@ -6,6 +6,8 @@
 // the ad are the ad's clicks. One presenter per engine; it unhooks itself and removes its objects
 // when destroyed.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -17,6 +19,28 @@ class Button;
 } // namespace engine
 
 namespace sdk::mediation {
+
+// One full-screen test ad drawn over everything: a title, the ad-unit id, a countdown and a close
+// button offered once the countdown ends. Taps on the ad call onClick, the close button onClose.
+// Taken away when destroyed (at the end of the frame: the close button may be the one pressed).
+class FullScreenPlaceholder {
+public:
+    FullScreenPlaceholder(engine::Engine& engine, const std::string& title, const std::string& adUnitId,
+                          std::function<void()> onClick, std::function<void()> onClose);
+    ~FullScreenPlaceholder();
+    FullScreenPlaceholder(const FullScreenPlaceholder&) = delete;
+    FullScreenPlaceholder& operator=(const FullScreenPlaceholder&) = delete;
+
+    void Update(double secondsLeft);
+    engine::GameObject* Root() const { return _root.Get(); }
+    std::string CountdownText() const;
+    bool IsCloseOffered() const;
+
+private:
+    engine::Engine& _engine;
+    engine::ObjectRef<engine::GameObject> _root, _close;
+    engine::ObjectRef<engine::Text> _countdown;
+};
 
 class WindowPresenter final : public IAdPresenter {
 public:
@@ -31,7 +55,7 @@ public:
     void ShowBanner(const std::string& adUnitId, float heightPixels) override;
     void HideBanner() override;
 
-    engine::GameObject* FullScreenRoot() const { return _fullScreen.Get(); }
+    engine::GameObject* FullScreenRoot() const { return _fullScreen ? _fullScreen->Root() : nullptr; }
     engine::GameObject* BannerRoot() const { return _banner.Get(); }
     // What the countdown shows now ("" while nothing is shown).
     std::string CountdownText() const;
@@ -40,8 +64,8 @@ public:
 private:
     engine::Engine& _engine;
     StandIn& _sdk;
-    engine::ObjectRef<engine::GameObject> _fullScreen, _banner, _close;
-    engine::ObjectRef<engine::Text> _countdown;
+    std::unique_ptr<FullScreenPlaceholder> _fullScreen;
+    engine::ObjectRef<engine::GameObject> _banner;
 };
 
 } // namespace sdk::mediation

@@ -25,6 +25,7 @@ public:
     void SetBuildAllPlatforms(const std::string& build) override { _calls.push_back("build " + build); }
     void Initialize() override { _calls.push_back("initialize"); }
     void SubscribeMaxImpressions() override { _calls.push_back("impressions"); }
+    void SubscribeAdMobImpressions(const std::string& adUnitId) override { _calls.push_back("admob " + adUnitId); }
     void SetAdvertisingIdTracking(bool enabled) override {
         tracked = enabled;
         _calls.push_back(std::string("adid ") + (enabled ? "on" : "off"));

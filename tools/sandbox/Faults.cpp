@@ -37,7 +37,8 @@ bool Matches(const Fault& f, const std::string& path) {
 
 bool Faults::IsKnownKind(const std::string& kind) {
     return IsGenericKind(kind) || kind == "empty-user-id" || kind == "ads-empty" || kind == "ads-partial" ||
-           kind == "booster-empty" || kind == "booster-zero";
+           kind == "booster-empty" || kind == "booster-zero" || kind == "identity-empty" ||
+           kind == "identity-bad-stamps";
 }
 
 std::optional<Fault> Faults::Parse(const std::string& text) {

@@ -10,6 +10,8 @@
 //   ads-empty, ads-partial  the ad routes' own: an empty reply, a reply with some fields only
 //   booster-empty  a route's own: the booster configuration has empty parameters
 //   booster-zero   a route's own: the booster configuration reads "0,600" (popup time 0: off)
+//   identity-empty, identity-bad-stamps  the identity routes' own: an empty reply, a token whose
+//                  time stamps do not parse
 // Switches are set with the admin endpoint or the --fail flag ("path:kind[:status][:count]").
 
 #include <condition_variable>

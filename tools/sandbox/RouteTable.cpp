@@ -10,6 +10,7 @@ void InstallRoutes(Routes& routes) {
     InstallGateRoutes(routes);
     InstallAdRoutes(routes);
     InstallMetaRoutes(routes);
+    InstallIdentityRoutes(routes);
 }
 
 } // namespace sandbox

@@ -16,5 +16,6 @@ void InstallPlatformRoutes(Routes& routes);
 void InstallGateRoutes(Routes& routes);
 void InstallAdRoutes(Routes& routes);
 void InstallMetaRoutes(Routes& routes);
+void InstallIdentityRoutes(Routes& routes);
 
 } // namespace sandbox

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     app.add_option("--secrets", secrets, "secrets.json with the Basic credentials (default: the data folder's)");
     app.add_option("--fail", faults,
                    "Failure switch path:kind[:status][:count] (kinds: status, hang, malformed, "
-                   "empty-user-id, booster-empty, booster-zero)");
+                   "empty-user-id, ads-empty, ads-partial, booster-empty, booster-zero, identity-empty, "
+                   "identity-bad-stamps)");
     bool balances = false;
     app.add_flag("--balances", balances, "Print every player's coin balance (from the database) and exit");
     CLI11_PARSE(app, argc, argv);

@@ -1,9 +1,8 @@
 // The platform's game API as the client calls it: first launch, status, game events, the game-key
-// handshake, signed scores (synchronous and with a command to poll), commands, the identity and
-// coin-booster queries and the web-app requests. As strict as the real server: every score's
-// signature is checked over the raw query exactly as it arrived, with the key registered for its
-// (application id, user id, app-set id); unknown keys, bad signatures, stale timestamps and
-// replays are refused. Accepted scores credit their amount to the player's coin balance.
+// handshake, signed scores (synchronous and with a command to poll), commands and the web-app
+// requests. As strict as the real server: every score's signature is checked over the raw query
+// exactly as it arrived, with the key registered for its (application id, user id, app-set id);
+// unknown keys, bad signatures, stale timestamps and replays are refused. Accepted scores credit their amount to the player's coin balance.
 //
 // Tables: players (user_id, app_set_id, balance), first_launches, events (session_id, kind, body),
 // game_keys, scores (accepted or not, with the reason), commands, game_variables (name, JSON
@@ -18,7 +17,6 @@
 
 #include <google/protobuf/util/json_util.h>
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <openssl/x509.h>
 
 #include <chrono>
@@ -276,33 +274,6 @@ void InstallPlatformRoutes(Routes& routes) {
             return ReplyJson(res, 425, {{"status", "pending"}});
         const auto balance = db.QueryInt("SELECT balance FROM commands WHERE id = ?", {call.segment}).value_or(0);
         ReplyJson(res, 200, {{"status", "done"}, {"balance", balance}});
-    });
-
-    routes.Get("unifiedid/status", [](const Call& call, httplib::Response& res) {
-        if (NeedsPackage(call, res)) ReplyJson(res, 200, {{"shouldUseUnifiedId", false}});
-    });
-    for (const char* path : {"unifiedid/token", "unifiedid/refresh"})
-        routes.Get(path, [](const Call& call, httplib::Response& res) {
-            if (!NeedsPackage(call, res)) return;
-            const auto now = NowSeconds() * 1000;
-            ReplyJson(res, 200,
-                      {{"advertisingToken", "sandbox-" + RandomHex(8)},
-                       {"identityExpires", std::to_string(now + 3600000)},
-                       {"refreshExpires", std::to_string(now + 86400000)},
-                       {"refreshFrom", std::to_string(now + 1800000)}});
-        });
-    routes.Get("rampid/status", [](const Call& call, httplib::Response& res) {
-        if (NeedsPackage(call, res)) ReplyJson(res, 200, {{"shouldUseRampId", false}});
-    });
-    routes.Get("rampid/emailHash", [](const Call& call, httplib::Response& res) {
-        if (!NeedsPackage(call, res)) return;
-        const std::string email = call.Param("userId").value_or("player") + "@sandbox.invalid";
-        unsigned char sha1[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char*>(email.data()), email.size(), sha1);
-        ReplyJson(res, 200,
-                  {{"SHA256", engine::ToHex(engine::Sha256(engine::AsBytes(email)))},
-                   {"SHA1", engine::ToHex(std::span<const std::uint8_t>(sha1, sizeof sha1))},
-                   {"MD5", engine::ToHex(engine::Md5(engine::AsBytes(email)))}});
     });
 
     routes.Get("webclient/get-userid", [&db](const Call& call, httplib::Response& res) {
