@@ -58,7 +58,7 @@ void AppOpenAdsController::Setup() {
 }
 
 void AppOpenAdsController::StartService() {
-    StartRoutine(PreInitialization());
+    StartRoutine(PreInitialization(_alive));
 }
 
 void AppOpenAdsController::Tick() {
@@ -126,20 +126,24 @@ bool AppOpenAdsController::CanInitialize() const {
            env::Summary().has_value();
 }
 
-engine::Routine AppOpenAdsController::PreInitialization() {
+// The routines hold the service's alive flag and end once it is disposed.
+engine::Routine AppOpenAdsController::PreInitialization(std::shared_ptr<bool> alive) {
     const double limit = _timeWaitStart->Value();
     double elapsed = 0;
     while (!IsInternetConnectionAvailable() && elapsed < limit) {
         co_await engine::NextFrame();
+        if (!*alive) co_return;
         if (engine::Engine* engine = engine::Engine::Current()) elapsed += engine->GetClock().UnscaledDeltaTime();
     }
     if (!CanInitialize() && !IsInternetConnectionAvailable() && elapsed >= limit) {
         SettleColdStart();
         co_return;
     }
-    while (!CanInitialize()) co_await engine::NextFrame();
+    while (!CanInitialize()) {
+        co_await engine::NextFrame();
+        if (!*alive) co_return;
+    }
     Initialize();
-    while (_isWaitingColdStart) co_await engine::NextFrame();
 }
 
 void AppOpenAdsController::Initialize() {
@@ -152,17 +156,20 @@ void AppOpenAdsController::Initialize() {
             sdk::appopen::MobileAds::Get().Initialize([this, alive] {
                 if (alive.lock() && *alive.lock()) _initialized = true;
             });
-            StartRoutine(Initialization());
+            StartRoutine(Initialization(_alive));
             return;
         }
     }
     SettleColdStart();
 }
 
-engine::Routine AppOpenAdsController::Initialization() {
-    while (!_initialized) co_await engine::NextFrame();
+engine::Routine AppOpenAdsController::Initialization(std::shared_ptr<bool> alive) {
+    while (!_initialized) {
+        co_await engine::NextFrame();
+        if (!*alive) co_return;
+    }
     LoadAd();
-    co_await ColdStart();
+    StartRoutine(ColdStart(alive));
 }
 
 void AppOpenAdsController::LoadAd() {
@@ -212,7 +219,7 @@ void AppOpenAdsController::OnAdEnded() {
     kit::Coroutines::ActionDelayed([] { AdNetworksManager::ShowBanner("", "", false); }, BANNER_DELAY);
 }
 
-engine::Routine AppOpenAdsController::ColdStart() {
+engine::Routine AppOpenAdsController::ColdStart(std::shared_ptr<bool> alive) {
     if (!Enabled() || !_isColdLaunchEnabled->Value()) {
         SettleColdStart();
         co_return;
@@ -231,6 +238,7 @@ engine::Routine AppOpenAdsController::ColdStart() {
     double waited = 0;
     while (!IsAdAvailable() && waited < WAIT_ADS_TRESHOLD_IN_SEC) {
         co_await engine::NextFrame();
+        if (!*alive) co_return;
         if (engine::Engine* engine = engine::Engine::Current()) waited += engine->DeltaTime();
     }
     SettleColdStart();
@@ -279,15 +287,16 @@ void AppOpenAdsController::ShowAd() {
     OnReadyToShow.Raise();
     _wakeUpsPerformed = 0;
     _isShowing = true;
-    StartRoutine(Showing());
+    StartRoutine(Showing(_alive));
 }
 
-engine::Routine AppOpenAdsController::Showing() {
+engine::Routine AppOpenAdsController::Showing(std::shared_ptr<bool> alive) {
     if (AdNetworksManager::Instance()) {
         AdNetworksManager::HideBanner();
         kit::WaitUntilWithTimeout hidden([] { return !AdNetworksManager::IsBannerShowing(); }, BANNER_HIDE_LIMIT);
         co_await hidden;
         co_await engine::WaitSeconds(SHOW_DELAY);
+        if (!*alive) co_return;
     }
     if (_appOpenAd && _isShowing) _appOpenAd->Show();
 }

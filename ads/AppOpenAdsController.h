@@ -82,10 +82,10 @@ private:
     void StateHandler(bool active);
     void TrySoftLaunch();
     void ShowAd();
-    engine::Routine PreInitialization();
-    engine::Routine Initialization();
-    engine::Routine ColdStart();
-    engine::Routine Showing();
+    engine::Routine PreInitialization(std::shared_ptr<bool> alive);
+    engine::Routine Initialization(std::shared_ptr<bool> alive);
+    engine::Routine ColdStart(std::shared_ptr<bool> alive);
+    engine::Routine Showing(std::shared_ptr<bool> alive);
     void Log(const std::string& message) const;
 
     std::unique_ptr<kit::FirebaseRemoteCachedValue<std::string>> _adUnitId;

@@ -56,6 +56,8 @@ void VungleFpdIntegration::SetData() {
     if (!_isVungleFpdEnabled->Value()) return;
     std::optional<StatusSummary> summary = env::Summary();
     if (!summary || summary->lft.empty()) return;
+    // The player's spend is identity data: it goes to the mediated network only with ads consent.
+    if (!env::IsConsentAds()) return;
     if (auto spend = ParseDecimal(summary->lft))
         sdk::mediation::MediationSdk::Get().SetLiftoffLastSevenDaysSpend(*spend);
 }

@@ -5,7 +5,10 @@
 #include "ads/AdNetworksManager.h"
 #include "ads/AppOpenAdsController.h"
 #include "ads/EarlyInters.h"
+#include "ads/InmobiPublisherSignals.h"
+#include "ads/LiveRampController.h"
 #include "ads/ServicesInitializer.h"
+#include "ads/UnifiedIdController.h"
 #include "app/App.h"
 #include "gates/FraudDetectorController.h"
 #include "gates/QuagoController.h"
@@ -51,14 +54,14 @@ std::vector<kit::ServiceEntry> ServiceTable() {
         TX_SERVICE(kit::NoInternetChecker),                  // 17
         TX_SERVICE(kit::PushController),                     // 18
         TX_SERVICE(gates::VpnCheckerController),             // 19
-        // 20 UnifiedIdController
-        // 21 LiveRampController
-        TX_SERVICE(platform::TavrixRemoteConfig), // 22
-        // 23 InmobiPublisherSignals
-        TX_SERVICE(gates::UserConsentController),     // 24
-        TX_SERVICE(kit::FirebaseInitializer),         // 25
-        TX_SERVICE(kit::FirebaseMessagingController), // 26
-        TX_SERVICE(ads::EarlyInters),                 // 27
+        TX_SERVICE(ads::UnifiedIdController),                // 20
+        TX_SERVICE(ads::LiveRampController),                 // 21
+        TX_SERVICE(platform::TavrixRemoteConfig),            // 22
+        TX_SERVICE(ads::InmobiPublisherSignals),             // 23
+        TX_SERVICE(gates::UserConsentController),            // 24
+        TX_SERVICE(kit::FirebaseInitializer),                // 25
+        TX_SERVICE(kit::FirebaseMessagingController),        // 26
+        TX_SERVICE(ads::EarlyInters),                        // 27
     };
 }
 
