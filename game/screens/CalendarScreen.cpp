@@ -220,7 +220,10 @@ void CalendarScreen::Layout(bool portrait) {
 
 void CalendarScreen::Open() {
     Show();
-    _windows->Show(_window, Direction::Central);
+    // However it closes (its buttons or the back key), the HUD comes back under it.
+    _windows->Show(_window, Direction::Central, [this] {
+        if (_actions.visibleLayout) _actions.visibleLayout(true);
+    });
 }
 
 void CalendarScreen::MakeIO() {

@@ -476,6 +476,14 @@ TEST_F(CalendarWindow, ThePlayersNameIsEditedWithLettersAndDigitsOnly) {
     EXPECT_EQ(PlayerPrefs::GetString("Name"), "Player7");
 }
 
+TEST_F(CalendarWindow, TheBackKeyClosesItAndTheHudComesBack) {
+    OpenFromHud();
+    EXPECT_FALSE(run->Shown("HUD"));
+    run->Back();
+    EXPECT_FALSE(run->Shown("CalendarWindow"));
+    EXPECT_TRUE(run->Shown("HUD"));
+}
+
 TEST_F(CalendarWindow, TheLayoutFollowsTheOrientation) {
     OpenFromHud();
     auto gridRight = [this] { return engine::RectTransform::Ensure(*run->Node("Grid")).AnchorMax().x; };
