@@ -265,8 +265,10 @@ void CalendarScreen::Show() {
             s.calendarGameMonth = today.month;
             s.calendarGameYear = today.year;
         }
+        // A game resumed after a restart has lost its earn mark; its win still counts.
         if (s.isGameWon)
-            _io->PutWin({s.calendarGameDay, s.calendarGameMonth, s.calendarGameYear}, s.calendarTryEarnPoints);
+            _io->PutWin({s.calendarGameDay, s.calendarGameMonth, s.calendarGameYear},
+                        s.calendarTryEarnPoints > 0 ? s.calendarTryEarnPoints : 1);
     }
     Refresh();
     session::PlayerPrefAPI::Set();

@@ -395,7 +395,7 @@ TEST_F(CalendarWindow, AWonDayIsStoredAndItsMedalAnimatedOnce) {
         s.calendarGameDay = 12;
         s.calendarGameMonth = 4;
         s.calendarGameYear = 2025;
-        s.calendarTryEarnPoints = 1;
+        s.calendarTryEarnPoints = 0; // as after a resume: the win still counts
         int before = Calendar().MedalAnimations();
         Calendar().Open();
         EXPECT_EQ(Calendar().IO().GetDayMedal(12, 4, 2025), 1);
