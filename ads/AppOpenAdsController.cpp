@@ -284,6 +284,7 @@ void AppOpenAdsController::ShowAd() {
         return;
     }
     if (!_isShowingAllowed.AreAllConditionsMet() || env::IsFraudBlocked() || !_appOpenAd->CanShowAd()) return;
+    engine::Log::Info("[AppOpenAdsController] showing the app-open ad of " + _appOpenAd->AdUnitId());
     OnReadyToShow.Raise();
     _wakeUpsPerformed = 0;
     _isShowing = true;

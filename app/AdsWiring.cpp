@@ -31,6 +31,29 @@ public:
     }
 };
 
+// The mediation SDK's impression callbacks as the studio's analytics backends read them.
+class AdImpressions final : public norrel::IAdImpressionEvents {
+public:
+    void AddAdDisplayed(std::function<void(const norrel::AdInfo&)> handler) override {
+        auto& events = sdk::mediation::MediationSdk::Get().Events();
+        for (auto* format : {&events.Interstitial, &events.Rewarded}) format->Displayed.Add(Forward(handler));
+    }
+    void AddRevenuePaid(std::function<void(const norrel::AdInfo&)> handler) override {
+        auto& events = sdk::mediation::MediationSdk::Get().Events();
+        for (auto* format : {&events.Banner, &events.Rewarded, &events.Interstitial})
+            format->RevenuePaid.Add(Forward(handler));
+    }
+
+private:
+    static std::function<void(const std::string&, const sdk::mediation::AdInfo&)>
+    Forward(std::function<void(const norrel::AdInfo&)> handler) {
+        return [handler = std::move(handler)](const std::string&, const sdk::mediation::AdInfo& ad) {
+            if (handler)
+                handler(norrel::AdInfo{ad.adUnitIdentifier, ad.adFormat, ad.placement, ad.networkName, ad.revenue});
+        };
+    }
+};
+
 } // namespace
 
 void InstallAdSdks(bool headless, std::ostream& err) {
@@ -52,6 +75,8 @@ void InstallAdSdks(bool headless, std::ostream& err) {
     sdk::appopen::MobileAds::Install(std::make_unique<sdk::appopen::StandIn>(std::move(appOpen)));
     static AppOpenAds appOpenAds;
     norrel::StudioServices::SetAppOpenAds(&appOpenAds);
+    static AdImpressions adImpressions;
+    norrel::StudioServices::SetAdImpressions(&adImpressions);
 }
 
 AdsPresenter::AdsPresenter(engine::Engine& engine) {

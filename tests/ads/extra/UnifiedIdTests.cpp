@@ -149,4 +149,14 @@ TEST_F(UnifiedId, AFailedTokenRequestKeepsTheTokenAndIsRetriedWhileExpired) {
     EXPECT_NE(Handed(), token);
 }
 
+// App-open ads need a highly trusted player: the sandbox marks one only when switched so.
+TEST_F(UnifiedId, TheSandboxMarksThePlayerHighlyTrustedOnlyWhenSwitched) {
+    for (bool trusted : {false, true}) {
+        Setting("highly_trusted", trusted ? "1" : "0");
+        Start(false);
+        ASSERT_TRUE(StepUntil([&] { return Api().IsStatusComplete(); }));
+        EXPECT_EQ(Api().IsHighlyTrustedUser(), trusted);
+    }
+}
+
 } // namespace

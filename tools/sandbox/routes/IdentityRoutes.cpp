@@ -8,8 +8,9 @@
 //   GET  rampid/emailHash     {"SHA256", "SHA1", "MD5"} of the player's sandbox e-mail address
 //   GET  _admin/identity      the switches
 //   POST _admin/identity      sets some: {"uid2": true, "rampid": true, "identitySeconds": 3600,
-//                             "refreshSeconds": 2592000}
-// By default neither UID2 nor RampID is used for a player. Every request needs "packageId". Route
+//                             "refreshSeconds": 2592000, "highlyTrusted": true}
+// By default neither UID2 nor RampID is used for a player, and no player is highly trusted (the
+// status reply's is_ht, which app-open ads need). Every request needs "packageId". Route
 // switches: "identity-empty" answers {} and "identity-bad-stamps" a token whose time stamps do not
 // parse; the generic ones give failing, hung and malformed replies. Every token handed out is
 // recorded in identity_tokens (kind "token" or "refresh", the user id).
@@ -35,6 +36,7 @@ struct Setting {
 const Setting Settings[] = {
     {"uid2", "uid2_enabled", true, 0},
     {"rampid", "rampid_enabled", true, 0},
+    {"highlyTrusted", "highly_trusted", true, 0},
     {"identitySeconds", "uid2_identity_seconds", false, 3600},
     {"refreshSeconds", "uid2_refresh_seconds", false, 30 * 86400},
 };

@@ -87,7 +87,9 @@ std::string StatusReply(Store& db, const std::string& userId) {
     reply.set_user_id(userId);
     reply.set_ad_variant("A");
     reply.set_lft("");
-    reply.set_is_ht(false);
+    // Highly trusted only when switched so (POST /_admin/identity {"highlyTrusted": true}).
+    reply.set_is_ht(db.QueryText("SELECT value FROM sandbox_settings WHERE key = 'highly_trusted'").value_or("0") ==
+                    "1");
     if (auto limit = db.QueryText("SELECT value FROM sandbox_settings WHERE key = 'challenge_limit'"))
         reply.mutable_progress_tracking()->mutable_limit()->set_value(std::atoi(limit->c_str()));
     if (auto rows = db.Query("SELECT name, value FROM game_variables ORDER BY name"); rows && !rows->empty()) {
