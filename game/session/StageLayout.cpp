@@ -39,7 +39,10 @@ void SmartOrientationStage::Update() {
     if (!canvas) return;
     engine::Rect rect = canvas->GetRect();
     float banner = BannerUnits();
-    if (rect.width != _canvasSize.x || rect.height != _canvasSize.y || banner != _banner) RefreshUi(_vertical);
+    // The hand setting takes effect at once, wherever it was changed.
+    bool hand = GameSettings::Instance().isHandSet;
+    if (rect.width != _canvasSize.x || rect.height != _canvasSize.y || banner != _banner || hand != _lastHandSet)
+        RefreshUi(_vertical);
 }
 
 void SmartOrientationStage::RefreshUi(bool isVertical) {
@@ -61,7 +64,8 @@ void SmartOrientationStage::RefreshUi(bool isVertical) {
                                                              static_cast<float>(input.ScreenHeight()));
         float scale = IsScaleNeeded(ratio, input.Dpi()) ? sc : 1.0f;
         area.SetLocalScale({scale, scale});
-        _board->SetOrientation(isVertical, GameSettings::Instance().isHandSet);
+        _lastHandSet = GameSettings::Instance().isHandSet;
+        _board->SetOrientation(isVertical, _lastHandSet);
         _board->UpdateLayout(true);
     }
     if (_hud) _hud->ApplyLayout(_layout);

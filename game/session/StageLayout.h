@@ -46,6 +46,7 @@ private:
     engine::Vector2 _canvasSize;
     float _banner = -1;
     bool _vertical = true;
+    bool _lastHandSet = false;
     double _timeLastScaled = -1;
 };
 

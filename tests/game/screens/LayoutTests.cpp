@@ -138,8 +138,8 @@ TEST(LayoutHand, TheHandSettingMovesTheStockToTheOtherSide) {
         auto firstPileX = [&] { return run.stage.board->Object(game::COMMUNITY_PIVOTS[0])->Place().x; };
         auto lastPileX = [&] { return run.stage.board->Object(game::COMMUNITY_PIVOTS[6])->Place().x; };
         EXPECT_GT(stockX(), 0) << "right hand: the stock on the right";
-        session::GameSettings::Instance().isHandSet = true;
-        run.stage.layout->Refresh();
+        session::GameSettings::Instance().isHandSet = true; // as the settings screen's switch does
+        run.Step(2);
         ASSERT_TRUE(run.RunUntil([&] { return !run.stage.board->AnyInFlight(); }));
         EXPECT_LT(stockX(), 0) << "left hand: the stock on the left";
         EXPECT_LT(firstPileX(), lastPileX()) << "the piles keep their order";
