@@ -405,6 +405,17 @@ struct Solver::Impl {
         return (52 - foundTotal) + extra + DrawsBetween(w, tlen);
     }
 
+    // Steps a win from here is likely to take beyond StepsLeftAtLeast (a guess that steers the
+    // shortening search; the bound that prunes it stays the sure one): a tableau move for each
+    // pile with face-down cards, whose face-up cards seldom all go home first, and a draw again
+    // for the waste cards under the top (a draw of three brings three).
+    int StepsLeftGuess() const {
+        int extra = 0;
+        for (const Pile& pile : piles) extra += pile.down > 0;
+        if (w > 1) extra += (w - 1) / options.drawCount;
+        return extra;
+    }
+
     void UndoLast() {
         Applied a = path.back();
         path.pop_back();
@@ -846,7 +857,7 @@ struct Solver::Impl {
         auto priority = [&](int g, int h) {
             return (static_cast<uint64_t>(2 * g + weightTimesTwo * h) << 16) | static_cast<uint64_t>(0xffff - g);
         };
-        heap.push_back({priority(openNodes[0].g, openNodes[0].h), 0});
+        heap.push_back({priority(openNodes[0].g, openNodes[0].h + StepsLeftGuess()), 0});
         const uint64_t stop = nodes + budget;
         Move moves[kMaxMoves];
         while (!heap.empty() && nodes < stop) {
@@ -869,7 +880,8 @@ struct Solver::Impl {
                         visited.Visit(Key(), recycles, static_cast<unsigned>(pathCost))) {
                         openNodes.push_back(
                             OpenNode{node, moves[i], static_cast<uint16_t>(pathCost), static_cast<uint16_t>(h)});
-                        heap.push_back({priority(pathCost, h), static_cast<uint32_t>(openNodes.size() - 1)});
+                        heap.push_back(
+                            {priority(pathCost, h + StepsLeftGuess()), static_cast<uint32_t>(openNodes.size() - 1)});
                         std::push_heap(heap.begin(), heap.end(), std::greater<>());
                     }
                 }
