@@ -26,7 +26,9 @@
 //
 // Controls (Selectable.h, ScrollRect.h)
 //   Button (onClick), Toggle (isOn, onValueChanged, ToggleGroup), InputField (text, onValueChanged,
-//   onEndEdit), ScrollRect (content, viewport, horizontal/vertical, clamped movement).
+//   onEndEdit), ScrollRect (content, viewport, horizontal/vertical, clamped movement), Dropdown
+//   (options, value, onValueChanged, a list opened over the canvas; Dropdown.h).
+//   SpriteRenderer (SpriteRenderer.h): a scene picture at the sprite's own size on the node's pivot.
 //
 // Layout (Layout.h)
 //   LayoutElement (min / preferred / flexible, ignoreLayout), HorizontalLayoutGroup,
@@ -51,6 +53,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
@@ -58,5 +61,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiSystem.h"

@@ -163,8 +163,15 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     GameObject* windows = e.CreateObject("PopUpManager", canvas);
     _windows = windows->AddComponent<PopUpManager>();
     _windows->Build(canvas, _services.humanCheck);
-    BuildSettingsWindow();
     _stats.Build(e, *_windows);
+    SettingsHost host;
+    host.windows = _windows;
+    host.showStats = [this] { _stats.Open(); };
+    host.updateStatusBars = [this] { UpdateStatusBars(); };
+    host.updateGameMode = [this] { UpdateGameMode(); };
+    host.setScore = [this](int score) { SetScore(score); };
+    host.danceToggle = _services.danceToggle;
+    _settingsScreen.Build(e, std::move(host));
     BuildCalendarAndMenu();
     BuildDance();
 
@@ -205,11 +212,15 @@ void GameHud::ResetStatusBars() {
     SetMove(0);
     SetTime(0);
     SetScore(0);
+    UpdateStatusBars();
+    UpdateGameMode();
+}
+
+void GameHud::UpdateStatusBars() {
     const GameSettings& s = GameSettings::Instance();
     if (_moves) _moves->GetGameObject().SetActive(s.isMoveTimeSet);
     if (_time) _time->GetGameObject().SetActive(s.isMoveTimeSet);
     if (_score) _score->GetGameObject().SetActive(s.isScoreSet);
-    UpdateGameMode();
 }
 
 void GameHud::UpdateGameMode() {
@@ -506,56 +517,7 @@ void GameHud::OnSolutionPressed() {
 
 void GameHud::OnOptionsPressed() {
     HideMenu();
-    RefreshSettingsWindow();
-    _windows->Show(_settings, Direction::FromLeft);
-}
-
-void GameHud::BuildSettingsWindow() {
-    Engine& e = GetEngine();
-    _settings = FillNode(e, "SettingsWindow", _windows->Holder());
-    _settings->AddComponent<Image>()->SetColor(Color(0.06f, 0.1f, 0.2f, 0.98f));
-    Label(Node(e, "Header", _settings, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-60, 100}), Tr("txt_settings"), 56);
-    GameObject* list = Node(e, "Options", _settings, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -180}, {800, 600});
-    auto* column = list->AddComponent<VerticalLayoutGroup>();
-    column->spacing = 20;
-    column->childForceExpandWidth = true;
-    column->childForceExpandHeight = false;
-    auto change = [this] {
-        session::PlayerPrefAPI::Set();
-        RefreshSettingsWindow();
-        _controller->OnNewGamePressed();
-    };
-    GameObject* draw = MakeButton(e, "DrawMode", list, "", 0, [change] {
-        GameSettings::Instance().isOneCardSet = !GameSettings::Instance().isOneCardSet;
-        change();
-    });
-    GameObject* scoring = MakeButton(e, "ScoringMode", list, "", 0, [change] {
-        GameSettings& s = GameSettings::Instance();
-        bool standard = s.isStandardSet, vegas = !standard && s.isVegasSet;
-        s.isStandardSet = !standard && !vegas;
-        s.isVegasSet = standard;
-        s.isCumulativeVegasSet = vegas;
-        change();
-    });
-    for (GameObject* b : {draw, scoring}) b->AddComponent<LayoutElement>()->preferredHeight = 110;
-    GameObject* close = MakeButton(e, "ButtonClose", _settings, "txt_close", 2, [this] { _windows->Close(); });
-    auto& rt = RectTransform::Ensure(*close);
-    rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-    rt.SetPivot({0.5f, 0});
-    rt.SetAnchoredPosition({0, 80});
-    rt.SetSizeDelta({400, 110});
-    _settings->SetActive(false);
-}
-
-void GameHud::RefreshSettingsWindow() {
-    // Read from the settings each time, so the window never shows a stale choice.
-    const GameSettings& s = GameSettings::Instance();
-    if (!_settings) return;
-    GameObject* list = _settings->FindChild("Options");
-    SetButtonLabel(list->FindChild("DrawMode"), Tr(s.isOneCardSet ? "txt_draw_one" : "txt_draw_three"));
-    SetButtonLabel(list->FindChild("ScoringMode"), Tr(s.isStandardSet ? "txt_scoring_standard"
-                                                      : s.isVegasSet  ? "txt_scoring_vegas"
-                                                                      : "txt_scoring_cumulative"));
+    _settingsScreen.ShowSettings();
 }
 
 void GameHud::RefreshBadges() {

@@ -17,6 +17,7 @@
 #include "game/screens/CardDance.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/PopUpManager.h"
+#include "game/screens/SettingsScreen.h"
 #include "game/screens/StatsScreen.h"
 #include "game/session/GameController.h"
 #include "game/session/GameHud.h"
@@ -30,6 +31,7 @@ struct HudServices {
     IRewardedVideo* rewarded = nullptr;         // none: no video is available
     std::function<int()> hintsMax;              // none: the remote value "HintsMax" (default 5)
     std::function<int()> undoMax;               // none: the remote value "UndoMax" (default 5)
+    std::function<bool()> danceToggle;          // the congratulation switch is offered (none: remote)
 };
 
 // The status bar's texts.
@@ -61,6 +63,8 @@ public:
 
     // The label of the kind of deal in play.
     void UpdateGameMode();
+    // Moves and time shown by their option, the score by its own; the values stay.
+    void UpdateStatusBars();
 
     PopUpManager& Windows() { return *_windows; }
     ActionGate& Gate() { return *_gate; }
@@ -68,6 +72,7 @@ public:
     CalendarScreen& Calendar() { return _calendar; }
     MainMenuScreen& MainMenu() { return _mainMenu; }
     DanceManager& Dance() { return *_dance; }
+    SettingsScreen& Settings() { return _settingsScreen; }
     bool IsMenuOpen() const { return _playClicked; }
     engine::GameObject* Layout() const { return _layout; }
 
@@ -96,8 +101,6 @@ private:
     void Check(std::function<void()> action);
     void ShowAds();
     void RefreshBadges();
-    void RefreshSettingsWindow();
-    void BuildSettingsWindow();
 
     session::GameController* _controller = nullptr;
     HudServices _services;
@@ -110,6 +113,7 @@ private:
     DanceManager* _dance = nullptr;
     std::unique_ptr<DanceIniter> _danceIniter;
     engine::GameObject* _danceScreen = nullptr;
+    SettingsScreen _settingsScreen;
 
     engine::GameObject* _layout = nullptr;
     engine::GameObject* _status = nullptr;
@@ -123,7 +127,6 @@ private:
     engine::GameObject* _solution = nullptr;
     engine::GameObject* _auto = nullptr;
     engine::GameObject* _menu = nullptr;
-    engine::GameObject* _settings = nullptr;
     engine::GameObject* _hintBadge = nullptr;
     engine::GameObject* _undoBadge = nullptr;
     bool _playClicked = false;

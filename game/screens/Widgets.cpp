@@ -4,6 +4,7 @@
 
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizationController.h"
+#include "kit/localization/TextLocalizator.h"
 
 namespace screens {
 
@@ -31,6 +32,13 @@ GameObject* FillNode(Engine& engine, const std::string& name, GameObject* parent
     return Node(engine, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
 }
 
+Text* Localize(Text* label, const std::string& key) {
+    if (!label || key.rfind("txt_", 0) != 0) return label;
+    if (!kit::LocalizationController::IsExist(key, kit::LanguageController::languageDefault())) return label;
+    label->GetGameObject().AddComponent<kit::TextUILocalizator>()->SetKey(key);
+    return label;
+}
+
 Text* Label(GameObject* o, const std::string& text, int size, Color color) {
     auto* label = o->AddComponent<Text>();
     label->SetText(text);
@@ -40,6 +48,28 @@ Text* Label(GameObject* o, const std::string& text, int size, Color color) {
     label->SetAlignment(TextAnchor::MiddleCenter);
     label->raycastTarget = false;
     return label;
+}
+
+Text* KeyText(NodeBuilder node, const std::string& key, int size, const std::string& font) {
+    return Localize(node.Text(Tr(key), size).Font(font).Get<Text>(), key);
+}
+
+NodeBuilder ScreenWindow(Engine& engine, const std::string& name, GameObject* holder, const std::string& headerKey) {
+    NodeBuilder window = UiBuilder(engine).Node(name, holder).Fill().Image(nullptr, Color(0.06f, 0.1f, 0.2f, 0.98f));
+    KeyText(window.Child("Header").Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Position({0, -30}).Size({-60, 100}),
+            headerKey, 54);
+    return window;
+}
+
+GameObject* BottomButton(Engine& engine, const std::string& name, GameObject* parent, const std::string& key, int color,
+                         float y, std::function<void()> onClick) {
+    GameObject* b = MakeButton(engine, name, parent, key, color, std::move(onClick));
+    auto& rt = RectTransform::Ensure(*b);
+    rt.SetAnchors({0.5f, 0}, {0.5f, 0});
+    rt.SetPivot({0.5f, 0});
+    rt.SetAnchoredPosition({0, y});
+    rt.SetSizeDelta({400, 110});
+    return b;
 }
 
 Color ButtonColor(int index) {
@@ -62,7 +92,7 @@ GameObject* MakeButton(Engine& engine, const std::string& name, GameObject* pare
     button->SetTargetGraphic(image);
     if (onClick) button->onClick.Add([onClick = std::move(onClick)] { onClick(); });
     o->AddComponent<gameui::SoundButton>();
-    Label(FillNode(engine, "Label", o, 6), Tr(key), 34);
+    Localize(Label(FillNode(engine, "Label", o, 6), Tr(key), 34), key);
     return o;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace screens {
 
@@ -20,8 +21,25 @@ engine::GameObject* Node(engine::Engine& engine, const std::string& name, engine
 // A node stretched over its parent, inset by inset on every side.
 engine::GameObject* FillNode(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                              float inset = 0);
+// The label follows the language: it shows the text of key again whenever the language changes
+// (nothing for a text that is not a key).
+engine::Text* Localize(engine::Text* label, const std::string& key);
+
 engine::Text* Label(engine::GameObject* object, const std::string& text, int size,
                     engine::Color color = engine::Color(1, 1, 1));
+
+// A label of the node showing the localized text of key in the font, following the language.
+engine::Text* KeyText(engine::NodeBuilder node, const std::string& key, int size,
+                      const std::string& font = "DejaVuSans-Bold");
+
+// A full-screen window of the screens (hidden until opened) under holder, with the localized
+// header of headerKey along its top.
+engine::NodeBuilder ScreenWindow(engine::Engine& engine, const std::string& name, engine::GameObject* holder,
+                                 const std::string& headerKey);
+
+// A button on the bottom middle of its parent, y above the edge.
+engine::GameObject* BottomButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
+                                 const std::string& key, int color, float y, std::function<void()> onClick);
 
 // The button colours of the windows, by index: 0 neutral, 1 confirming, 2 cancelling or closing.
 engine::Color ButtonColor(int index);

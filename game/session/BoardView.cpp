@@ -68,24 +68,54 @@ void BoardView::BuildBases() {
     }
 }
 
-void BoardView::BuildCards(const std::vector<game::Card>& startingCards) {
+std::pair<engine::SpritePtr, engine::SpritePtr> BoardView::Pictures(int suit, int rank) const {
     const GameSettings& s = GameSettings::Instance();
+    engine::SpritePtr face, back;
+    if (_art && !_art->cardFaceGroups.empty()) {
+        const auto& faces = _art->cardFaceGroups[std::clamp<int>(s.visualCardFacesSet, 0,
+                                                                 static_cast<int>(_art->cardFaceGroups.size()) - 1)];
+        int index = suit * 13 + rank - 1;
+        if (index >= 0 && index < static_cast<int>(faces.faces.size())) face = faces.faces[index];
+        if (!_art->cardbackHiResolurion.empty())
+            back = _art->cardbackHiResolurion[std::clamp<int>(s.visualCardBacksSet, 0,
+                                                              static_cast<int>(_art->cardbackHiResolurion.size()) - 1)];
+    }
+    return {face, back};
+}
+
+void BoardView::BuildCards(const std::vector<game::Card>& startingCards) {
     for (const game::Card& c : startingCards) {
-        engine::SpritePtr face, back;
-        if (_art && !_art->cardFaceGroups.empty()) {
-            const auto& faces = _art->cardFaceGroups[std::clamp<int>(
-                s.visualCardFacesSet, 0, static_cast<int>(_art->cardFaceGroups.size()) - 1)];
-            face = faces.faces[c.suit * 13 + c.rank - 1];
-            if (!_art->cardbackHiResolurion.empty())
-                back = _art->cardbackHiResolurion[std::clamp<int>(
-                    s.visualCardBacksSet, 0, static_cast<int>(_art->cardbackHiResolurion.size()) - 1)];
-        }
+        auto [face, back] = Pictures(c.suit, c.rank);
         engine::GameObject* object = GetEngine().CreateObject("Card", &_container->GetGameObject());
         auto* card = object->AddComponent<CardObject>();
         card->Init(c.id, false, this, face, back);
         card->Rect().SetLocalScale({_scale, _scale});
         Register(card);
     }
+}
+
+void BoardView::RefreshPictures() {
+    for (const auto& [id, object] : Objects()) {
+        if (object->IsBase()) continue;
+        const CardNode* node = _graph.FindCardItem(id);
+        if (!node) continue;
+        auto [face, back] = Pictures(node->Suit, node->Rank);
+        object->SetPictures(face, back);
+    }
+}
+
+void BoardView::UpdateViewSettings() {
+    RefreshPictures();
+    // The hand option moves the stock at once, in the orientation last reported.
+    bool handSet = GameSettings::Instance().isHandSet;
+    if (_orientationSet && handSet != _handSet)
+        SetOrientation(_vertical, handSet);
+    else
+        UpdateLayout(false);
+}
+
+void BoardView::ChangeCardFace() {
+    RefreshPictures();
 }
 
 void BoardView::RemoveCards() {

@@ -116,6 +116,13 @@ public:
     // The orientation the watcher reports and the hand setting (left hand: the stock on the left);
     // until it is set the container's shape decides. Cards fit the container either way.
     void SetOrientation(bool vertical, bool handSet);
+    // The display settings again: every card takes the chosen back, and the board is laid out
+    // again (the hand and orientation options).
+    void UpdateViewSettings();
+    // Every card takes the chosen face style.
+    void ChangeCardFace();
+    // The painted art (none: plain colours).
+    const gameui::ArtSet* Art() const { return _art; }
 
     // ICardItemActions (press and click; the drag is the base's)
     void pressByCard(CardObject& card) override;
@@ -139,6 +146,9 @@ private:
     engine::Routine AutoMoveCard();
     void BuildBases();
     void BuildCards(const std::vector<game::Card>& startingCards);
+    // The face (suit 0..3, rank 1..13) and back the settings choose; none without art.
+    std::pair<engine::SpritePtr, engine::SpritePtr> Pictures(int suit, int rank) const;
+    void RefreshPictures();
     void RemoveCards();
     void SyncFaces(bool animate);
     void AfterPlayerPlacement(int id, int parentBefore);

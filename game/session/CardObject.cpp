@@ -52,6 +52,12 @@ void CardObject::SetBack(engine::SpritePtr back) {
     if (!_showsFace) SetFace(false);
 }
 
+void CardObject::SetPictures(engine::SpritePtr face, engine::SpritePtr back) {
+    _face = std::move(face);
+    _back = std::move(back);
+    if (!_isBase && _picture) _picture->SetSprite(_showsFace ? _face : _back);
+}
+
 void CardObject::FlipTo(bool open, double delay) {
     if (delay <= 0) {
         _turnOpen = open;

@@ -52,6 +52,9 @@ public:
     // The face the card shows once its flip (if any) ends.
     bool TargetFace() const { return _flipPending ? _flipOpen : _turn ? _turnOpen : _showsFace; }
     void SetBack(engine::SpritePtr back);
+    // New face and back pictures (another style): the side shown takes its new picture at once, a
+    // flip on its way goes on.
+    void SetPictures(engine::SpritePtr face, engine::SpritePtr back);
 
     // The place in the board's space (the anchored position).
     engine::Vector2 Place() const { return _rect->AnchoredPosition(); }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ui/art/CardArt.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 
 namespace session {
@@ -49,6 +50,15 @@ struct PrefMainData {
 };
 TX_JSON_RECORD(PrefMainData, settings)
 
+constexpr int kDefaultBackground = 0, kDefaultCardBack = 0, kDefaultCardFace = 1;
+
+int InRange(int value, int count, int fallback) {
+    if (value >= 0 && value < count) return value;
+    engine::Log::Warning("[PlayerPrefAPI] a stored picture choice " + std::to_string(value) +
+                         " is out of range; the default applies");
+    return fallback;
+}
+
 GameSettings& Object() {
     static GameSettings settings;
     return settings;
@@ -80,9 +90,9 @@ void PlayerPrefAPI::ApplyDefaultGameSettings() {
     s.isMoveTimeSet = true;
     s.isEffectSet = true;
     s.isCongratsScreenSet = true;
-    s.visualPlayBackgroundSet = 0;
-    s.visualCardFacesSet = 1;
-    s.visualCardBacksSet = 0;
+    s.visualPlayBackgroundSet = kDefaultBackground;
+    s.visualCardFacesSet = kDefaultCardFace;
+    s.visualCardBacksSet = kDefaultCardBack;
     s.calendarData = {};
     s.scoreComulativeVegasOne = 0;
     s.scoreComulativeVegasThree = 0;
@@ -134,9 +144,10 @@ bool PlayerPrefAPI::ApplyRecordText(const std::string& text, GameSettings& s) {
     s.isEffectSet = r.isEffectSet;
     s.isAutoCompleteSet = r.isAutoCompleteSet;
     s.isCongratsScreenSet = r.isCongratsScreenSet;
-    s.visualPlayBackgroundSet = r.visualPlayBackgroundSet;
-    s.visualCardBacksSet = r.visualCardBacksSet;
-    s.visualCardFacesSet = r.visualCardFacesSet;
+    // Each picker choice indexes its list of pictures: one past the list takes the default.
+    s.visualPlayBackgroundSet = InRange(r.visualPlayBackgroundSet, gameui::kBackgroundStyles, kDefaultBackground);
+    s.visualCardBacksSet = InRange(r.visualCardBacksSet, gameui::kBackStyles, kDefaultCardBack);
+    s.visualCardFacesSet = InRange(r.visualCardFacesSet, gameui::kFaceStyles, kDefaultCardFace);
     if (r.orientationType >= 0 && r.orientationType <= 2)
         s.orientationType = static_cast<GameSettings::OrientationType>(r.orientationType);
     s.calendarData = {r.data1, r.data2};

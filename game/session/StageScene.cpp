@@ -7,6 +7,7 @@
 #include "engine/raster/TextureStore.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/session/BackGround.h"
 #include "game/session/BoardView.h"
 #include "game/session/CommandPlayers.h"
 #include "game/session/ContinueModeGame.h"
@@ -244,11 +245,8 @@ StageObjects BuildStage(Engine& engine, const StageOptions& options) {
 
     const gameui::ArtSet* art = options.paintArt ? &PaintedArt() : nullptr;
     UiBuilder ui(engine, canvas);
-    auto* tableImage = ui.Node("Table").Fill().Image().NoRaycast().Get<Image>();
-    if (art && !art->backgroundPortrait.empty())
-        tableImage->SetSprite(art->backgroundPortrait[0]);
-    else
-        tableImage->SetColor(Color(0.05f, 0.35f, 0.18f));
+    GameObject* table = ui.Node("Table").Fill();
+    table->AddComponent<BackGround>()->Setup(art);
 
     GameObject* boardObject =
         ui.Node("Stage Vew Helper").Fill().Position({0, 30}).Size({0, options.showControls ? -260.0f : 0.0f});

@@ -63,4 +63,8 @@ void ImageUILocalizator::SetSprite(engine::SpritePtr sprite) {
     if (auto* image = GetComponent<engine::Image>()) image->SetSprite(std::move(sprite));
 }
 
+void SpriteLocalizator::SetSprite(engine::SpritePtr sprite) {
+    if (auto* renderer = GetComponent<engine::SpriteRenderer>()) renderer->SetSprite(std::move(sprite));
+}
+
 } // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/SpriteRenderer.h"
 #include "kit/localization/ComponentLocalizator.h"
 
 #include <optional>
@@ -35,6 +36,12 @@ public:
 
 // The sprite of the UI image on the same object.
 class ImageUILocalizator : public ImageLocalizator {
+public:
+    void SetSprite(engine::SpritePtr sprite) override;
+};
+
+// The sprite of the sprite renderer (a picture of the scene, not a UI box) on the same object.
+class SpriteLocalizator : public ImageLocalizator {
 public:
     void SetSprite(engine::SpritePtr sprite) override;
 };

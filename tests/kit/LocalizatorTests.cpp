@@ -3,10 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/raster/TextureStore.h"
+#include "engine/ui/Ui.h"
 #include "kit/localization/LanguageController.h"
 #include "kit/localization/LocalizationController.h"
 #include "kit/localization/ImageLocalizator.h"
 #include "kit/localization/LanguageChangerButton.h"
+#include "kit/localization/LanguageChangerDropdown.h"
 #include "kit/localization/TextLocalizator.h"
 
 namespace {
@@ -116,6 +118,51 @@ TEST_F(LocalizatorTest, LanguageButtonCyclesAndWrapsToTheFirst) {
     button->OnLangChange();
     EXPECT_EQ(name->GetText(), "Русский");
     EXPECT_EQ(LanguageController::languageSelected(), Language::Russian);
+}
+
+TEST_F(LocalizatorTest, LanguageDropdownListsTheEnabledLanguagesAndChangesToTheChosenOne) {
+    LanguageController::ChangeLanguage(Language::Russian);
+    auto* object = _engine.CreateObject("Languages");
+    auto* dropdown = object->AddComponent<engine::Dropdown>();
+    object->AddComponent<kit::LanguageChangerDropdown>();
+    int changes = 0;
+    LanguageController::onLanguageChanged().Add([&changes] { ++changes; });
+    _engine.Step(0.02);
+    EXPECT_EQ(dropdown->Options(), (std::vector<std::string>{"English", "Русский", "German"}));
+    EXPECT_EQ(dropdown->Value(), 1) << "the selected language, without changing it";
+    EXPECT_EQ(changes, 0);
+    dropdown->SetValue(2);
+    EXPECT_EQ(LanguageController::languageSelected(), Language::German);
+    EXPECT_EQ(changes, 1);
+
+    // A selected language that is not enabled selects the first option.
+    LanguageController::SetLanguagesEnabled({Language::English, Language::Russian});
+    engine::PlayerPrefs::SetInt(LanguageController::SelectedPrefsKey, static_cast<int>(Language::German));
+    auto* other = _engine.CreateObject("Other");
+    auto* second = other->AddComponent<engine::Dropdown>();
+    other->AddComponent<kit::LanguageChangerDropdown>();
+    _engine.Step(0.02);
+    EXPECT_EQ(second->Options().size(), 2u);
+    EXPECT_EQ(second->Value(), 0);
+}
+
+TEST_F(LocalizatorTest, SpriteLocalizatorSetsThePictureOfItsSpriteRenderer) {
+    engine::Textures().Add("banner_en", engine::CreateSurface(4, 2));
+    engine::Textures().Add("banner_ru", engine::CreateSurface(4, 2));
+    _engine.GetResources().AddText(
+        "ZeoLocalization/banner",
+        R"({"sprs":[{"language":10,"sprite":"banner_en"},{"language":30,"sprite":"banner_ru"}]})");
+    auto* object = _engine.CreateObject("Banner");
+    auto* renderer = object->AddComponent<engine::SpriteRenderer>();
+    object->AddComponent<kit::SpriteLocalizator>()->SetKey("banner");
+    _engine.Step(0.02);
+    ASSERT_NE(renderer->GetSprite(), nullptr);
+    EXPECT_EQ(renderer->GetSprite()->texture, "banner_en");
+    LanguageController::ChangeLanguage(Language::Russian);
+    EXPECT_EQ(renderer->GetSprite()->texture, "banner_ru");
+    _engine.GetResources().RemoveText("ZeoLocalization/banner");
+    engine::Textures().Add("banner_en", nullptr);
+    engine::Textures().Add("banner_ru", nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "game/ui/art/Raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,6 +19,9 @@ const Color kRed(0.80f, 0.08f, 0.12f);
 const Color kBlack(0.10f, 0.10f, 0.12f);
 const Color kDeepRed(0.70f, 0.0f, 0.35f); // the second style tells red suits apart by hue
 const Color kDeepBlack(0.05f, 0.15f, 0.40f);
+// The four-colour style gives every suit a colour of its own: diamonds, hearts, clubs, spades.
+const Color kFourColours[4] = {Color(0.05f, 0.35f, 0.80f), Color(0.80f, 0.08f, 0.12f), Color(0.05f, 0.50f, 0.15f),
+                               Color(0.10f, 0.10f, 0.12f)};
 
 // A repeatable per-pixel hash in [0, 1) for the felt's grain.
 float Grain(int x, int y, int seed) {
@@ -74,6 +78,7 @@ std::string CardArtPainter::RankText(int rank) {
 
 Color CardArtPainter::SuitColor(int style, int suit) const {
     if (style == 1) return IsRed(suit) ? kDeepRed : kDeepBlack;
+    if (style == 2) return kFourColours[std::clamp(suit, 0, 3)];
     return IsRed(suit) ? kRed : kBlack;
 }
 
@@ -270,7 +275,7 @@ ArtSet CardArtPainter::PaintAll(engine::TextureStore& store) const {
     for (int style = 0; style < kFaceStyles; ++style) {
         CardFaceArt face;
         const std::string prefix = "art/faces" + std::to_string(style) + "/";
-        face.nameGroup = style == 0 ? "Classic" : "Large";
+        face.nameGroup = style == 0 ? "Classic" : style == 1 ? "Large" : "FourColours";
         face.font = "DejaVuSans-Bold";
         face.colorRed = SuitColor(style, 0);
         face.colorBlack = SuitColor(style, 3);
@@ -289,7 +294,8 @@ ArtSet CardArtPainter::PaintAll(engine::TextureStore& store) const {
             for (int rank = 0; rank < 13; ++rank)
                 face.faces[std::size_t(suit * 13 + rank)] =
                     add(prefix + "card" + std::to_string(suit) + "_" + std::to_string(rank), Face(style, suit, rank));
-        art.cardFacesIcon.push_back(face.faces[3 * 13 + 0]); // the ace of spades shows the style
+        // The ace of spades shows a style, the four-colour one the ace of diamonds.
+        art.cardFacesIcon.push_back(face.faces[(style == 2 ? 0 : 3) * 13 + 0]);
         art.cardFaceGroups.push_back(std::move(face));
     }
     for (int style = 0; style < kBackStyles; ++style)

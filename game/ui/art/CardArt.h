@@ -17,7 +17,7 @@ namespace gameui {
 // Painted card size in pixels; one pixel is one canvas unit of the board.
 inline constexpr int kCardWidth = 180;
 inline constexpr int kCardHeight = 250;
-inline constexpr int kFaceStyles = 2;
+inline constexpr int kFaceStyles = 3; // classic, large index, four colours
 inline constexpr int kBackStyles = 3;
 inline constexpr int kBackgroundStyles = 3;
 inline constexpr int kMedals = 4; // None, Bronze, Silver, Gold

@@ -231,21 +231,22 @@ TEST_F(Hud, SolutionControlsReplaceTheMainButtonsWhileTheReplayRuns) {
 TEST_F(Hud, TheSettingsWindowShowsTheCurrentModesEachTimeAndTheBackKeyClosesIt) {
     HudRun run;
     ASSERT_TRUE(run.Ready());
-    auto label = [](bool one) { return Tr(one ? "txt_draw_one" : "txt_draw_three"); };
+    // The marker of the draw mode in force is the one not dimmed.
+    auto shown = [&run] { return run.Shown("DrawThree") && !run.Node("DrawOne")->FindChild("Dim")->ActiveSelf(); };
     bool one = session::GameSettings::Instance().isOneCardSet;
     ASSERT_TRUE(run.Click("ButtonOptions"));
     run.Step(30);
-    EXPECT_EQ(ButtonLabel(run.Node("DrawMode")), label(one));
-    ASSERT_TRUE(run.Click("DrawMode"));
+    EXPECT_EQ(shown(), one);
+    ASSERT_TRUE(run.Click(one ? "DrawThree" : "DrawOne"));
     EXPECT_EQ(session::GameSettings::Instance().isOneCardSet, !one);
-    EXPECT_EQ(ButtonLabel(run.Node("DrawMode")), label(!one));
+    EXPECT_EQ(shown(), !one);
     run.Back();
     run.Step(30);
     EXPECT_FALSE(run.Shown("SettingsWindow"));
     EXPECT_FALSE(run.engine.QuitRequested());
     session::GameSettings::Instance().isOneCardSet = one; // changed elsewhere
     ASSERT_TRUE(run.Click("ButtonOptions"));
-    EXPECT_EQ(ButtonLabel(run.Node("DrawMode")), label(one));
+    EXPECT_EQ(shown(), one);
     run.Back();
     run.Step(30);
     run.Back();

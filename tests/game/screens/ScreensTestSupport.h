@@ -66,9 +66,11 @@ struct HudRun {
     session::StageObjects stage;
     GameHud* hud = nullptr;
     int hintsMax = 5, undoMax = 5;
+    bool danceToggle = false;
 
-    // draw: drawn offscreen at that size, with the card art painted.
-    explicit HudRun(int width = kWidth, int height = kHeight, bool draw = false) : _width(width), _height(height) {
+    // draw: drawn offscreen at that size; paint: with the card art painted (also without drawing).
+    explicit HudRun(int width = kWidth, int height = kHeight, bool draw = false, bool paint = false)
+        : _width(width), _height(height) {
         engine.GetResources().SetRoot(std::string(TX_SOURCE_DIR) + "/assets");
         engine::UiSystem::Of(engine).GetInput().PushResize(width, height);
         if (draw) {
@@ -79,7 +81,7 @@ struct HudRun {
         options.services.ads = &ads;
         options.services.humanCheck = &check;
         options.game.seed = 7;
-        options.paintArt = draw;
+        options.paintArt = draw || paint;
         options.debugHarness = false;
         options.out = [](const std::string&) {};
         options.makeHud = [this](engine::GameObject* canvas, session::GameController* controller) {
@@ -90,6 +92,7 @@ struct HudRun {
             services.rewarded = &video;
             services.hintsMax = [this] { return hintsMax; };
             services.undoMax = [this] { return undoMax; };
+            services.danceToggle = [this] { return danceToggle; };
             hud->Build(canvas, controller, services);
             return static_cast<session::IGameHud*>(hud);
         };
@@ -121,8 +124,8 @@ struct HudRun {
         return o && o->ActiveInHierarchy();
     }
     // A press and release on the middle of the named node; false when it is not shown.
-    bool Click(const std::string& name) {
-        engine::GameObject* o = Node(name);
+    bool Click(const std::string& name) { return Click(Node(name)); }
+    bool Click(engine::GameObject* o) {
         if (!o || !o->ActiveInHierarchy()) return false;
         auto corners = engine::RectTransform::Ensure(*o).GetWorldCorners();
         float x = (corners[0].x + corners[2].x) / 2, y = (corners[0].y + corners[2].y) / 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/device/WallClock.h"
@@ -82,9 +83,15 @@ TEST_P(Screenshot, BoardAndHudWhereTheLayoutPutsThem) {
     ExpectLabelsFit(run.Node("HUD"));
 }
 
+// The settings screen over the board: the window's own colour, each switch in its colour, the
+// draw mode in force bright and the other dimmed, the previews showing the chosen pictures.
 TEST_P(Screenshot, SettingsWindow) {
     bool portrait = GetParam();
     int w = portrait ? 540 : 960, h = portrait ? 960 : 540;
+    session::GameSettings& s = session::GameSettings::Instance();
+    s.isOneCardSet = true;
+    s.isHandSet = false;
+    s.visualCardBacksSet = 1; // the red back
     HudRun run(w, h, true);
     if (!run.renderer) GTEST_SKIP() << "no offscreen drawing here";
     ASSERT_TRUE(run.Ready());
@@ -94,11 +101,24 @@ TEST_P(Screenshot, SettingsWindow) {
     ASSERT_TRUE(run.renderer->SaveScreenshot(file));
     auto shot = engine::LoadPng(file);
     ASSERT_TRUE(shot);
-    auto at = [&](Probe p) { return engine::ReadPixel(*shot, p.x, p.y); };
-    auto close = at(Inside(engine::RectTransform::Ensure(*run.Node("ButtonClose")), 0.05f, 0.1f, h));
-    EXPECT_GT(close.r, close.g + 60) << "the red close button";
-    auto draw = at(Inside(engine::RectTransform::Ensure(*run.Node("DrawMode")), 0.03f, 0.1f, h));
-    EXPECT_GT(draw.b, draw.r + 60) << "the blue draw-mode button";
+    ASSERT_EQ(shot->Width(), w);
+    auto at = [&](const std::string& node, float fx, float fy) {
+        return engine::ReadPixel(*shot, Inside(engine::RectTransform::Ensure(*run.Node(node)), fx, fy, h).x,
+                                 Inside(engine::RectTransform::Ensure(*run.Node(node)), fx, fy, h).y);
+    };
+    auto back = at("ButtonSettingsBack", 0.05f, 0.1f);
+    EXPECT_GT(back.r, back.g + 60) << "the red back button";
+    auto window = at("SettingsWindow", 0.5f, 0.995f);
+    EXPECT_GT(window.b, window.r) << "the dark blue window over the board";
+    EXPECT_LT(window.r + window.g + window.b, 3 * 90);
+    auto sound = at("SoundSwitch", 0.15f, 0.5f); // the track, beside the knob
+    EXPECT_GT(sound.g, sound.r + 60) << "sound on: the green switch";
+    auto hand = at("HandSwitch", 0.85f, 0.5f);
+    EXPECT_LT(std::abs(hand.r - hand.b), 40) << "left hand off: the grey switch";
+    auto one = at("DrawOne", 0.03f, 0.1f), three = at("DrawThree", 0.03f, 0.1f);
+    EXPECT_GT(one.b, three.b + 60) << "draw one in force, draw three dimmed";
+    auto preview = at("ButtonCardBack", 0.5f, 0.55f);
+    EXPECT_GT(preview.r, preview.b + 60) << "the preview shows the red card back";
     ExpectLabelsFit(run.Node("SettingsWindow"));
 }
 

@@ -11,6 +11,7 @@
 #include "game/session/ManagerLogic.h"
 #include "game/session/ResumeRecords.h"
 #include "game/session/ScoreSubmitLogic.h"
+#include "game/ui/art/CardArt.h"
 #include "game/session/StatsSettings.h"
 #include "tests/game/session/SessionTestSupport.h"
 
@@ -198,6 +199,31 @@ TEST(SettingsRecord, OutOfRangeOrientationKeepsTheCurrentValue) {
     read.orientationType = GameSettings::OrientationType::Auto;
     ASSERT_TRUE(PlayerPrefAPI::ApplyRecordText(text, read));
     EXPECT_EQ(read.orientationType, GameSettings::OrientationType::Auto);
+}
+
+// A stored picker choice indexes its list of pictures; one outside the list takes the default
+// instead of reading past it.
+TEST(SettingsRecord, PickerChoicesOutOfRangeTakeTheDefaults) {
+    struct Case {
+        int background, back, face;
+        int wantBackground, wantBack, wantFace;
+    };
+    const int last = gameui::kFaceStyles - 1;
+    for (const Case& c : {Case{2, 2, last, 2, 2, last}, Case{-1, -5, -1, 0, 0, 1},
+                          Case{gameui::kBackgroundStyles, gameui::kBackStyles, gameui::kFaceStyles, 0, 0, 1},
+                          Case{1000000, 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.background) + "/" + std::to_string(c.back) + "/" + std::to_string(c.face));
+        GameSettings s;
+        s.visualPlayBackgroundSet = c.background;
+        s.visualCardBacksSet = c.back;
+        s.visualCardFacesSet = c.face;
+        GameSettings read;
+        read.visualPlayBackgroundSet = read.visualCardBacksSet = read.visualCardFacesSet = 2;
+        ASSERT_TRUE(PlayerPrefAPI::ApplyRecordText(PlayerPrefAPI::RecordText(s), read));
+        EXPECT_EQ(read.visualPlayBackgroundSet, c.wantBackground);
+        EXPECT_EQ(read.visualCardBacksSet, c.wantBack);
+        EXPECT_EQ(read.visualCardFacesSet, c.wantFace);
+    }
 }
 
 TEST(SettingsRecord, CorruptRecordFallsBackToDefaults) {

@@ -41,6 +41,17 @@ TEST_F(CardArtFixture, FacesShowSuitColourInTheMiddleOnWhiteWithRoundCorners) {
     }
 }
 
+TEST_F(CardArtFixture, TheFourColourStyleGivesEverySuitItsOwnColour) {
+    auto diamonds = ReadPixel(*painter.Face(2, 0, 0), cx, cy);
+    auto hearts = ReadPixel(*painter.Face(2, 1, 0), cx, cy);
+    auto clubs = ReadPixel(*painter.Face(2, 2, 0), cx, cy);
+    auto spades = ReadPixel(*painter.Face(2, 3, 0), cx, cy);
+    EXPECT_GT(diamonds.b, diamonds.r + 100);
+    EXPECT_TRUE(IsRed(hearts));
+    EXPECT_GT(clubs.g, clubs.r + 60);
+    EXPECT_TRUE(IsDark(spades));
+}
+
 TEST_F(CardArtFixture, RankIndexIsInTheTopLeftCornerOnlyWhereTheRankIs) {
     auto face = painter.Face(0, 1, 7); // the eight of hearts
     int redTopLeft = 0, redTopRight = 0;
