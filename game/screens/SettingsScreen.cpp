@@ -35,11 +35,7 @@ bool RemoteDanceToggle() {
 }
 
 void Place(GameObject* o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-    auto& rt = RectTransform::Ensure(*o);
-    rt.SetAnchors(anchorMin, anchorMax);
-    rt.SetPivot(pivot);
-    rt.SetAnchoredPosition(position);
-    rt.SetSizeDelta(size);
+    NodeBuilder(o->GetEngine(), *o).Anchors(anchorMin, anchorMax).Pivot(pivot).Position(position).Size(size);
 }
 
 } // namespace

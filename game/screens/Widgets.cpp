@@ -19,13 +19,12 @@ std::string Tr(const std::string& key) {
 
 GameObject* Node(Engine& engine, const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
                  Vector2 pivot, Vector2 position, Vector2 size) {
-    GameObject* o = engine.CreateObject(name, parent);
-    RectTransform& rt = RectTransform::Ensure(*o);
-    rt.SetAnchors(anchorMin, anchorMax);
-    rt.SetPivot(pivot);
-    rt.SetAnchoredPosition(position);
-    rt.SetSizeDelta(size);
-    return o;
+    return UiBuilder(engine)
+        .Node(name, parent)
+        .Anchors(anchorMin, anchorMax)
+        .Pivot(pivot)
+        .Position(position)
+        .Size(size);
 }
 
 GameObject* FillNode(Engine& engine, const std::string& name, GameObject* parent, float inset) {
@@ -64,11 +63,7 @@ NodeBuilder ScreenWindow(Engine& engine, const std::string& name, GameObject* ho
 GameObject* BottomButton(Engine& engine, const std::string& name, GameObject* parent, const std::string& key, int color,
                          float y, std::function<void()> onClick) {
     GameObject* b = MakeButton(engine, name, parent, key, color, std::move(onClick));
-    auto& rt = RectTransform::Ensure(*b);
-    rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-    rt.SetPivot({0.5f, 0});
-    rt.SetAnchoredPosition({0, y});
-    rt.SetSizeDelta({400, 110});
+    NodeBuilder(engine, *b).Anchor({0.5f, 0}).Pivot({0.5f, 0}).Position({0, y}).Size({400, 110});
     return b;
 }
 
