@@ -10,6 +10,7 @@
 #include "game/screens/Widgets.h"
 #include "game/session/BackGround.h"
 #include "game/session/BoardView.h"
+#include "game/rules/Card.h"
 #include "game/session/CardObject.h"
 #include "game/session/GameFlow.h"
 #include "game/session/GameSettings.h"
@@ -98,6 +99,20 @@ TEST_F(Settings, TheMoveAndTimeSwitchShowsOnTheHudAtOnceAndIsSaved) {
     EXPECT_FALSE(run.Node("Time")->ActiveSelf());
     EXPECT_TRUE(run.Node("Score")->ActiveSelf());
     EXPECT_FALSE(Stored().isMoveTimeSet);
+}
+
+TEST_F(Settings, TheHandSwitchMovesTheStockToTheOtherSideAtOnce) {
+    HudRun run;
+    ASSERT_TRUE(Open(run));
+    auto stockX = [&run] {
+        return run.stage.board->Object(game::DECK_PIVOT)->Rect().Position().x - HudRun::kWidth / 2.0f;
+    };
+    float before = stockX();
+    ASSERT_NE(before, 0);
+    ASSERT_TRUE(run.Click("HandSwitch"));
+    run.RunUntil([&run] { return !run.stage.board->AnyInFlight(); }, 200);
+    EXPECT_LT(stockX() * before, 0) << "the stock on the other side of the board";
+    EXPECT_TRUE(Stored().isHandSet);
 }
 
 TEST_F(Settings, TurningSoundOffPlaysNothingAndOnPlaysTheUpSound) {
