@@ -105,13 +105,9 @@ void BoardView::RefreshPictures() {
 }
 
 void BoardView::UpdateViewSettings() {
+    // The stage's layout follows the hand option by itself.
     RefreshPictures();
-    // The hand option moves the stock at once, in the orientation last reported.
-    bool handSet = GameSettings::Instance().isHandSet;
-    if (_orientationSet && handSet != _handSet)
-        SetOrientation(_vertical, handSet);
-    else
-        UpdateLayout(false);
+    UpdateLayout(false);
 }
 
 void BoardView::ChangeCardFace() {

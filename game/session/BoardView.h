@@ -117,7 +117,7 @@ public:
     // until it is set the container's shape decides. Cards fit the container either way.
     void SetOrientation(bool vertical, bool handSet);
     // The display settings again: every card takes the chosen back, and the board is laid out
-    // again (the hand and orientation options).
+    // again.
     void UpdateViewSettings();
     // Every card takes the chosen face style.
     void ChangeCardFace();
