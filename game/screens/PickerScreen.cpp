@@ -95,7 +95,11 @@ void PickerScreen::Open(std::function<void()> onClosed) {
     }
     int current = Setting(_kind);
     for (int i = 0; i < Count(); ++i) _panelControl[static_cast<size_t>(i)]->SetActive(i == current);
-    _windows->Show(_window, Direction::FromLeft, std::move(onClosed));
+    // The choice is kept however the window closes (its back button or the back key).
+    _windows->Show(_window, Direction::FromLeft, [onClosed = std::move(onClosed)] {
+        session::PlayerPrefAPI::Set();
+        if (onClosed) onClosed();
+    });
 }
 
 void PickerScreen::SpawnPanels(const std::vector<SpritePtr>& spriteList) {
@@ -139,7 +143,6 @@ void PickerScreen::GeneralClick(int spriteIndex) {
 
 void PickerScreen::OnBack() {
     _windows->Close();
-    session::PlayerPrefAPI::Set();
 }
 
 } // namespace screens

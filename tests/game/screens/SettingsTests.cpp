@@ -320,10 +320,11 @@ TEST_F(Settings, PickersChooseBackgroundBackAndFaceAndTheBoardShowsThemAtOnce) {
     ASSERT_TRUE(run.Click(Find(run.Node("CardFaceScreen"), "Entry2")));
     EXPECT_EQ(s.visualCardFacesSet, 2);
     EXPECT_EQ(cardSprite(true).rfind("art/faces2/", 0), 0u) << cardSprite(true);
-    run.Back(); // the back key closes a picker too
+    run.Back(); // the back key closes a picker too, and the choice is kept
     run.Step(30);
     EXPECT_FALSE(run.Shown("CardFaceScreen"));
     EXPECT_TRUE(run.Shown("SettingsWindow"));
+    EXPECT_EQ(Stored().visualCardFacesSet, 2);
 
     ASSERT_TRUE(run.Click("ButtonBackground"));
     run.Step(30);
