@@ -93,21 +93,23 @@ TEST_F(AppOpen, ColdStartRules) {
         bool shown;
         int sessionsAfter;
         bool sdkInitialised;
+        bool touchesLogin; // the cold start reads and replaces the last start
     } cases[] = {
-        {"all switches at their defaults", "", std::chrono::seconds(600), nullptr, 0, true, false, false, 0, false},
-        {"not highly trusted", kColdOn, std::chrono::seconds(600), nullptr, 0, false, false, false, 0, false},
+        {"all switches at their defaults", "", std::chrono::seconds(600), nullptr, 0, true, false, false, 0, false,
+         false},
+        {"not highly trusted", kColdOn, std::chrono::seconds(600), nullptr, 0, false, false, false, 0, false, false},
         {"too few sessions", std::string(kColdOn) + R"(, "app_open_ads_min_sessions_to_activate": 3)",
-         std::chrono::seconds(600), nullptr, 1, true, false, false, 2, false},
+         std::chrono::seconds(600), nullptr, 1, true, false, false, 2, false, false},
         {"enough sessions, back after 10 minutes",
          std::string(kColdOn) + R"(, "app_open_ads_min_sessions_to_activate": 3)", std::chrono::seconds(600), nullptr,
-         2, true, false, true, 3, true},
-        {"back after 2 hours", kColdOn, std::chrono::hours(2), nullptr, 0, true, false, false, 1, true},
-        {"first start ever", kColdOn, std::nullopt, nullptr, 0, true, false, true, 1, true},
-        {"a last login that is not ticks", kColdOn, std::nullopt, "27.12.2026 10:00:00", 0, true, false, false, 1,
+         2, true, false, true, 3, true, true},
+        {"back after 2 hours", kColdOn, std::chrono::hours(2), nullptr, 0, true, false, false, 1, true, true},
+        {"first start ever", kColdOn, std::nullopt, nullptr, 0, true, false, true, 1, true, true},
+        {"a last login that is not ticks", kColdOn, std::nullopt, "27.12.2026 10:00:00", 0, true, false, false, 1, true,
          true},
-        {"fraud block on", kColdOn, std::chrono::seconds(600), nullptr, 0, true, true, false, 1, true},
+        {"fraud block on", kColdOn, std::chrono::seconds(600), nullptr, 0, true, true, false, 1, true, true},
         {"cold starts switched off", R"("app_open_ads_enabled": true, "app_open_ads_max_absence_interval": 3600)",
-         std::chrono::seconds(600), nullptr, 0, true, false, false, 1, true},
+         std::chrono::seconds(600), nullptr, 0, true, false, false, 1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +123,7 @@ TEST_F(AppOpen, ColdStartRules) {
         if (c.storedText) engine::PlayerPrefs::SetString(AppOpenAdsController::PREFS_KEY_LAST_LOGIN_TIME, c.storedText);
         world.isHT = c.isHT;
         world.fraud = c.fraud;
+        const std::string loginBefore = engine::PlayerPrefs::GetString(AppOpenAdsController::PREFS_KEY_LAST_LOGIN_TIME);
         Start(c.remote);
         ASSERT_TRUE(Settle());
         Run(1);
@@ -131,6 +134,14 @@ TEST_F(AppOpen, ColdStartRules) {
         EXPECT_EQ(sdk->LoadRequests().empty(), !c.sdkInitialised);
         if (c.shown) {
             EXPECT_EQ(sdk->LoadRequests()[0], "ao-unit");
+        }
+        const std::string loginAfter = engine::PlayerPrefs::GetString(AppOpenAdsController::PREFS_KEY_LAST_LOGIN_TIME);
+        auto stored = AppOpenAdsController::ParseLoginTicks(loginAfter);
+        if (c.touchesLogin) {
+            ASSERT_TRUE(stored);
+            EXPECT_LE(std::chrono::abs(*stored - engine::WallClock::UtcNow()), std::chrono::seconds(15));
+        } else {
+            EXPECT_EQ(loginAfter, loginBefore);
         }
     }
 }
