@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/rules/Card.h"
+#include "game/screens/CardDanceScreen.h"
 #include "game/screens/Widgets.h"
 #include "game/session/BoardView.h"
 #include "game/session/CardObject.h"
@@ -332,18 +333,16 @@ void GameHud::BuildDance() {
                                              "_" + std::to_string(rank));
     });
     _danceIniter = std::make_unique<DanceIniter>(*_dance);
-    screen.Child("ButtonSkip")
-        .Anchor({1, 0})
-        .Pivot({1, 0})
-        .Position({-30, 180})
-        .Size({240, 90})
-        .Image(nullptr, ButtonColor(0))
-        .Button([this] { GetEngine().SetTimeScale(50); })
-        .Child("Label")
-        .Fill()
-        .Size({-8, -8})
-        .Text(Tr("txt_skip"), 34)
-        .Font("DejaVuSans-Bold");
+    auto* overlay = _danceScreen->AddComponent<CardDanceScreen>();
+    NodeBuilder skip = screen.Child("ButtonSkip")
+                           .Anchor({1, 0})
+                           .Pivot({1, 0})
+                           .Position({-30, 180})
+                           .Size({240, 90})
+                           .Image(nullptr, ButtonColor(0))
+                           .Button([overlay] { overlay->OnClickSkip(); });
+    overlay->Setup(skip, _services.danceSkipButton);
+    skip.Child("Label").Fill().Size({-8, -8}).Text(Tr("txt_skip"), 34).Font("DejaVuSans-Bold");
     _danceScreen->SetActive(false);
 }
 

@@ -32,6 +32,7 @@ struct HudServices {
     std::function<int()> hintsMax;              // none: the remote value "HintsMax" (default 5)
     std::function<int()> undoMax;               // none: the remote value "UndoMax" (default 5)
     std::function<bool()> danceToggle;          // the congratulation switch is offered (none: remote)
+    std::function<bool()> danceSkipButton;      // the dance's skip button is offered (none: remote)
 };
 
 // The status bar's texts.

@@ -67,6 +67,7 @@ struct HudRun {
     GameHud* hud = nullptr;
     int hintsMax = 5, undoMax = 5;
     bool danceToggle = false;
+    bool danceSkipButton = true;
 
     // draw: drawn offscreen at that size; paint: with the card art painted (also without drawing).
     explicit HudRun(int width = kWidth, int height = kHeight, bool draw = false, bool paint = false)
@@ -93,6 +94,7 @@ struct HudRun {
             services.hintsMax = [this] { return hintsMax; };
             services.undoMax = [this] { return undoMax; };
             services.danceToggle = [this] { return danceToggle; };
+            services.danceSkipButton = [this] { return danceSkipButton; };
             hud->Build(canvas, controller, services);
             return static_cast<session::IGameHud*>(hud);
         };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/screens/CardDanceScreen.h"
 #include "game/screens/GameHud.h"
 #include "game/screens/Widgets.h"
 #include "game/session/BackGround.h"
@@ -419,6 +420,34 @@ TEST_F(Settings, TheBackButtonSavesAndGoesBackToTheGame) {
     EXPECT_FALSE(run.Shown("SettingsWindow"));
     EXPECT_EQ(run.stage.flow->State(), session::TX_SolitaireState::Game);
     EXPECT_FALSE(Stored().isAutoHintSet);
+}
+
+// The win dance's overlay: the skip button only when remote configuration offers it, fading in
+// half a second after the dance starts, transparent again when the overlay hides.
+TEST_F(Settings, TheDanceSkipButtonIsOfferedByRemoteConfigurationAndFadesIn) {
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        HudRun run;
+        run.danceSkipButton = enabled;
+        ASSERT_TRUE(run.Ready());
+        engine::GameObject* screen = run.Node("CardDanceScreen");
+        auto* overlay = screen->GetComponent<CardDanceScreen>();
+        ASSERT_NE(overlay, nullptr);
+        screen->SetActive(true);
+        run.Step();
+        EXPECT_EQ(run.Shown("ButtonSkip"), enabled);
+        run.Step(24); // 0.42 s
+        EXPECT_EQ(overlay->Alpha(), 0.0f);
+        run.Step(12); // 0.62 s: fading in
+        if (enabled) {
+            EXPECT_GT(overlay->Alpha(), 0.0f);
+            EXPECT_LT(overlay->Alpha(), 1.0f);
+        }
+        run.Step(20);
+        EXPECT_EQ(overlay->Alpha(), enabled ? 1.0f : 0.0f);
+        screen->SetActive(false);
+        EXPECT_EQ(overlay->Alpha(), 0.0f);
+    }
 }
 
 } // namespace
