@@ -56,8 +56,9 @@ bool IsPlatformReady() {
 }
 
 bool IsPlatformUnreachable() {
+    auto* api = platform::TavrixApi::Instance();
     auto* checker = kit::NoInternetChecker::Instance();
-    return checker && !checker->IsChecking() && !checker->HasConnection();
+    return !(api && api->IsInited()) && checker && !checker->IsChecking() && !checker->HasConnection();
 }
 
 void WirePlatform() {
@@ -77,8 +78,9 @@ void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSecond
     auto last = start;
     while (PendingPlatformWork() > 0) {
         const auto now = std::chrono::steady_clock::now();
-        // Nothing more can arrive once the time is up or the platform cannot be reached.
-        if (now - start > limit || IsPlatformUnreachable()) {
+        // Nothing more can arrive once the time is up, or when the client has no status (it had no
+        // consent, or the platform was unreachable).
+        if (now - start > limit || !IsPlatformReady()) {
             engine::Log::Warning("[Platform] " + std::to_string(PendingPlatformWork()) +
                                  " scores or events still unanswered at exit");
             return;

@@ -30,13 +30,14 @@ public:
 
 // The platform client is initialised, its event tracker installed and its status asked.
 bool IsPlatformReady();
-// The connectivity checker's last test, which aims at the platform, found no connection.
+// The platform client has not started and the connectivity checker's last test, which aims at the
+// platform, found no connection: no status is coming soon.
 bool IsPlatformUnreachable();
 
 // After start-up: the score events for the connectivity checker.
 void WirePlatform();
 // Steps the engine until every score and event sent has been answered or has failed for good, at
-// most `limitSeconds` of real time and not once the platform is found unreachable. Frames advance
+// most `limitSeconds` of real time, and not at all without the client's status. Frames advance
 // `fixedDelta` each (a headless run's simulated time), or their real length when it is 0.
 void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds = 10.0);
 

@@ -216,7 +216,7 @@ TEST(EndToEnd, AWonDealReachesThePlatformTheCoinBalanceAndTheAnalytics) {
     EXPECT_EQ(db.QueryInt("SELECT balance FROM players WHERE user_id = ?", {kPlayer}), total);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM commands WHERE user_id = ?", {kPlayer}),
               static_cast<std::int64_t>(scores->size()));
-    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM commands WHERE polls < 2"), 0);
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM commands WHERE polls < 2"), 0) << ReadFile(data / "stderr.txt");
     EXPECT_EQ(db.QueryInt("SELECT MAX(balance) FROM commands"), total);
 
     // Analytics: "GameLoaded" reached GameAnalytics and Amplitude (which uploaded it to the
