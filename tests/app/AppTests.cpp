@@ -71,13 +71,8 @@ TEST(ServiceTable, ListsKnownServicesOnceInDeclarationOrder) {
         EXPECT_GT(position, last) << name << " is out of order or listed twice";
         last = position;
     }
-    // Every service is there but the app-open and identity ones, whose services come with their ads.
-    const std::vector<std::string> comingWithTheirAds{"AppOpenAdsController", "UnifiedIdController",
-                                                      "LiveRampController", "InmobiPublisherSignals"};
-    for (const auto& name : kDeclarationOrder) {
-        if (std::find(comingWithTheirAds.begin(), comingWithTheirAds.end(), name) != comingWithTheirAds.end()) continue;
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is missing";
-    }
+    // All 27 are there, each once, in the declared order.
+    EXPECT_EQ(names, kDeclarationOrder);
 }
 
 class AppRun : public ::testing::Test {
