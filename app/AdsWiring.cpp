@@ -1,5 +1,6 @@
 #include "app/AdsWiring.h"
 
+#include <optional>
 #include <ostream>
 
 #include "ads/AdNetworksManager.h"
@@ -54,6 +55,28 @@ private:
     }
 };
 
+// The ads facade as the studio's cheat panel reports it: the units' ids, the consent the mediation SDK
+// was given and the impression counters.
+class AdsFacadeReport final : public norrel::IAdsFacade {
+public:
+    norrel::AdsReport Report() const override {
+        norrel::AdsReport report;
+        if (auto* unit = ads::AdNetworksManager::Rewarded()) report.rewardedUnitId = unit->Identifier();
+        if (auto* unit = ads::AdNetworksManager::Interstitial()) report.interstitialUnitId = unit->Identifier();
+        if (auto* unit = ads::AdNetworksManager::Banner()) report.bannerUnitId = unit->Identifier();
+        if (auto* standIn = dynamic_cast<const sdk::mediation::StandIn*>(&sdk::mediation::MediationSdk::Get())) {
+            const std::optional<bool> consent = standIn->HasUserConsent();
+            const std::optional<bool> doNotSell = standIn->DoNotSell();
+            report.hasUserConsentSet = consent.has_value();
+            report.hasUserConsent = consent.value_or(false);
+            report.doNotSellSet = doNotSell.has_value();
+            report.doNotSell = doNotSell.value_or(false);
+        }
+        report.statsReport = ads::AdNetworksManager::StatsReport();
+        return report;
+    }
+};
+
 } // namespace
 
 void InstallAdSdks(bool headless, std::ostream& err) {
@@ -77,6 +100,8 @@ void InstallAdSdks(bool headless, std::ostream& err) {
     norrel::StudioServices::SetAppOpenAds(&appOpenAds);
     static AdImpressions adImpressions;
     norrel::StudioServices::SetAdImpressions(&adImpressions);
+    static AdsFacadeReport adsFacade;
+    norrel::StudioServices::SetAdsFacade(&adsFacade);
 }
 
 AdsPresenter::AdsPresenter(engine::Engine& engine) {

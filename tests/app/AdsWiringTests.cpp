@@ -92,4 +92,21 @@ TEST_F(AdsWiring, TheStudioSdkReadsTheAppOpenAdsAndTheImpressions) {
     EXPECT_EQ(paid, (std::vector<std::string>{"i/Net/0.500000", "r/Net/0.500000", "b/Net/0.500000"}));
 }
 
+TEST_F(AdsWiring, TheCheatPanelReportsTheConsentTheMediationSdkWasGiven) {
+    norrel::IAdsFacade* facade = norrel::StudioServices::AdsFacade();
+    ASSERT_NE(facade, nullptr);
+    norrel::AdsReport before = facade->Report();
+    EXPECT_FALSE(before.hasUserConsentSet);
+    EXPECT_FALSE(before.doNotSellSet);
+    EXPECT_EQ(before.interstitialUnitId, ""); // no units before the facade's initialisation
+
+    sdk::mediation::MediationSdk::Get().SetHasUserConsent(true);
+    sdk::mediation::MediationSdk::Get().SetDoNotSell(false);
+    norrel::AdsReport after = facade->Report();
+    EXPECT_TRUE(after.hasUserConsentSet);
+    EXPECT_TRUE(after.hasUserConsent);
+    EXPECT_TRUE(after.doNotSellSet);
+    EXPECT_FALSE(after.doNotSell);
+}
+
 } // namespace
