@@ -38,7 +38,8 @@ bool IsPlatformUnreachable();
 void WirePlatform();
 // Steps the engine until every score and event sent has been answered or has failed for good, at
 // most `limitSeconds` of real time, and not at all without the client's status. Frames advance
-// `fixedDelta` each (a headless run's simulated time), or their real length when it is 0.
-void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds = 10.0);
+// `fixedDelta` each (a headless run's simulated time), or their real length when it is 0. The limit
+// leaves room for a slow machine: each command is polled at least twice, one after the other.
+void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds = 30.0);
 
 } // namespace app
