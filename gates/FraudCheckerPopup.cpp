@@ -1,7 +1,7 @@
 #include "gates/FraudCheckerPopup.h"
 
 #include "gates/FraudDetectorController.h"
-#include "gates/GateUi.h"
+#include "engine/ui/OverlayPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,20 +14,21 @@ namespace gates {
 void FraudCheckerPopup::RegisterTemplate(engine::Engine& engine) {
     engine.GetTemplates().Register("FraudCheckerPopup", [&engine](engine::GameObject& root) {
         auto* popup = root.AddComponent<FraudCheckerPopup>();
-        auto* canvas = ui::OverlayCanvas(engine, root, 2000);
+        auto* canvas = engine::overlay::OverlayCanvas(engine, root, 2000);
 
         engine::UiBuilder nodes(engine);
         engine::GameObject* panelObject = nodes.Node("Panel", canvas).Fill();
         panelObject->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.8f});
         popup->panel = panelObject->AddComponent<engine::CanvasGroup>();
-        ui::Label(engine, *panelObject, "Are you there?\nTap the green button to go on.", 52, {960, 240}, {0, 600});
+        engine::overlay::Label(engine, *panelObject, "Are you there?\nTap the green button to go on.", 52, {960, 240},
+                               {0, 600});
 
         // The area in which the correct button may be placed.
         engine::GameObject* area = nodes.Node("ButtonArea", panelObject).Centered({900, 900});
-        popup->correctButton =
-            ui::TextButton(engine, *area, "CorrectButton", "I am here", {0.2f, 0.65f, 0.3f, 1}, {360, 140}, {0, 0});
-        popup->wrongButton =
-            ui::TextButton(engine, *panelObject, "WrongButton", "Skip", {0.55f, 0.2f, 0.2f, 1}, {300, 120}, {0, -650});
+        popup->correctButton = engine::overlay::TextButton(engine, *area, "CorrectButton", "I am here",
+                                                           {0.2f, 0.65f, 0.3f, 1}, {360, 140}, {0, 0});
+        popup->wrongButton = engine::overlay::TextButton(engine, *panelObject, "WrongButton", "Skip",
+                                                         {0.55f, 0.2f, 0.2f, 1}, {300, 120}, {0, -650});
         auto* placer = area->AddComponent<FraudCheckerButtonPlacer>();
         placer->transformButton = engine::RectTransform::Of(&popup->correctButton->GetGameObject());
         placer->nospawn = {engine::RectTransform::Of(&popup->wrongButton->GetGameObject())};

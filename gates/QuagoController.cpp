@@ -1,6 +1,6 @@
 #include "gates/QuagoController.h"
 
-#include "gates/BehaviourSdk.h"
+#include "sdk/fraud/BehaviourSdk.h"
 #include "gates/GateLinks.h"
 #include "kit/log/ZeoLogger.h"
 

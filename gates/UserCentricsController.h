@@ -6,7 +6,7 @@
 // them. One engine object "Usercentrics", kept across scene loads. Main thread only.
 
 #include "engine/core/Engine.h"
-#include "gates/ConsentManagement.h"
+#include "sdk/consent/ConsentManagement.h"
 #include "kit/settings/ConfigScriptable.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "engine/device/UrlLauncher.h"
 #include "engine/json/Json.h"
 #include "gates/GateLinks.h"
-#include "gates/GateUi.h"
+#include "engine/ui/OverlayPanels.h"
 #include "gates/UserConsentController.h"
 #include "gates/VpnDetector.h"
 #include "kit/log/ZeoLogger.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Paths.h"
 #include "engine/json/Json.h"
 #include "engine/ui/Ui.h"
-#include "gates/GateUi.h"
+#include "engine/ui/OverlayPanels.h"
 
 #include <fstream>
 #include <iterator>
@@ -159,21 +159,21 @@ void StandIn::Impl::BuildDialog() {
     auto* root = engine->CreateObject("ConsentDialog");
     engine->DontDestroyOnLoad(root);
     dialog = engine::ObjectRef<engine::Component>(root->AddComponent<ConsentDialog>());
-    auto* canvas = gates::ui::OverlayCanvas(*engine, *root, 30000);
+    auto* canvas = engine::overlay::OverlayCanvas(*engine, *root, 30000);
     engine::GameObject* panel = engine::UiBuilder(*engine).Node("Panel", canvas).Fill();
     panel->AddComponent<engine::Image>()->SetColor({0.08f, 0.1f, 0.14f, 0.96f});
-    gates::ui::Label(*engine, *panel, "Your privacy choices", 60, {960, 100}, {0, 820});
-    gates::ui::Label(*engine, *panel,
-                     "We and our partners use device data for ads, analytics and the platform.\nChoose which "
-                     "services may use it.",
-                     34, {980, 140}, {0, 700});
+    engine::overlay::Label(*engine, *panel, "Your privacy choices", 60, {960, 100}, {0, 820});
+    engine::overlay::Label(*engine, *panel,
+                           "We and our partners use device data for ads, analytics and the platform.\nChoose which "
+                           "services may use it.",
+                           34, {980, 140}, {0, 700});
 
     float y = 560;
     std::weak_ptr<Impl> weak = weak_from_this();
     for (const auto& s : settings.services) {
         engine::GameObject* row = engine::UiBuilder(*engine).Node("Service", panel).Centered({960, 90}, {0, y});
-        auto* label =
-            gates::ui::Label(*engine, *row, s.name + (s.isEssential ? " (essential)" : ""), 34, {760, 90}, {-100, 0});
+        auto* label = engine::overlay::Label(*engine, *row, s.name + (s.isEssential ? " (essential)" : ""), 34,
+                                             {760, 90}, {-100, 0});
         label->SetAlignment(engine::TextAnchor::MiddleLeft);
         engine::GameObject* box = engine::UiBuilder(*engine).Node("Toggle", row).Centered({80, 80}, {420, 0});
         box->AddComponent<engine::Image>()->SetColor({0.3f, 0.3f, 0.35f, 1});
@@ -191,18 +191,18 @@ void StandIn::Impl::BuildDialog() {
         y -= 100;
     }
 
-    auto* accept =
-        gates::ui::TextButton(*engine, *panel, "AcceptAll", "Accept all", {0.2f, 0.6f, 0.3f, 1}, {600, 120}, {0, -560});
+    auto* accept = engine::overlay::TextButton(*engine, *panel, "AcceptAll", "Accept all", {0.2f, 0.6f, 0.3f, 1},
+                                               {600, 120}, {0, -560});
     accept->onClick.Add([weak] {
         if (auto self = weak.lock()) self->Store(self->All(true));
     });
-    auto* deny =
-        gates::ui::TextButton(*engine, *panel, "DenyAll", "Deny all", {0.45f, 0.45f, 0.5f, 1}, {600, 120}, {0, -700});
+    auto* deny = engine::overlay::TextButton(*engine, *panel, "DenyAll", "Deny all", {0.45f, 0.45f, 0.5f, 1},
+                                             {600, 120}, {0, -700});
     deny->onClick.Add([weak] {
         if (auto self = weak.lock()) self->Store(self->All(false));
     });
-    auto* save = gates::ui::TextButton(*engine, *panel, "SaveChoices", "Save my choices", {0.25f, 0.35f, 0.6f, 1},
-                                       {600, 120}, {0, -840});
+    auto* save = engine::overlay::TextButton(*engine, *panel, "SaveChoices", "Save my choices", {0.25f, 0.35f, 0.6f, 1},
+                                             {600, 120}, {0, -840});
     save->onClick.Add([weak] {
         auto self = weak.lock();
         if (!self) return;

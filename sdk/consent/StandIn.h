@@ -9,7 +9,7 @@
 // Without a window the dialog's objects still exist: tests answer it (AnswerAcceptAll, Answer),
 // and a headless run can answer every dialog at once (StandInSettings::autoAnswer).
 
-#include "gates/ConsentManagement.h"
+#include "sdk/consent/ConsentManagement.h"
 
 #include <filesystem>
 #include <functional>

@@ -4,7 +4,7 @@
 // that it was started, tracking began, and which user id and key values it was given, and writes a
 // console line for each (never the app token).
 
-#include "gates/BehaviourSdk.h"
+#include "sdk/fraud/BehaviourSdk.h"
 
 #include <string>
 #include <utility>

@@ -10,7 +10,7 @@
 #include "engine/device/WallClock.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/SharedHttpClient.h"
-#include "gates/ConsentManagement.h"
+#include "sdk/consent/ConsentManagement.h"
 #include "gates/ConsentRequirements.h"
 #include "gates/GateLinks.h"
 #include "gates/UserCentricsController.h"

@@ -1,6 +1,6 @@
-#include "gates/GateUi.h"
+#include "engine/ui/OverlayPanels.h"
 
-namespace gates::ui {
+namespace engine::overlay {
 
 engine::GameObject* OverlayCanvas(engine::Engine& engine, engine::GameObject& parent, int sortingOrder) {
     engine::GameObject* object = engine::UiBuilder(engine).Node("Canvas", &parent).Fill();
@@ -30,4 +30,4 @@ engine::Button* TextButton(engine::Engine& engine, engine::GameObject& parent, c
     return button.Get<engine::Button>();
 }
 
-} // namespace gates::ui
+} // namespace engine::overlay

@@ -1,4 +1,4 @@
-#include "gates/ConsentManagement.h"
+#include "sdk/consent/ConsentManagement.h"
 
 namespace gates::cmp {
 

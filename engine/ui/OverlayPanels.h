@@ -1,6 +1,6 @@
 #pragma once
 
-// Small layout helpers for the gates' code-built panels.
+// Small layout helpers for panels built in code over the game (consent, fair-play and SDK panels).
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace gates::ui {
+namespace engine::overlay {
 
 // A screen-space canvas over the game at the given sorting order, scaled from 1080 x 1920.
 engine::GameObject* OverlayCanvas(engine::Engine& engine, engine::GameObject& parent, int sortingOrder);
@@ -19,4 +19,4 @@ engine::Button* TextButton(engine::Engine& engine, engine::GameObject& parent, c
                            const std::string& label, engine::Color color, engine::Vector2 size,
                            engine::Vector2 position);
 
-} // namespace gates::ui
+} // namespace engine::overlay
