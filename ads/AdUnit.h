@@ -12,6 +12,7 @@
 #include "ads/AdsSettings.h"
 #include "ads/ShowGates.h"
 #include "kit/log/ZeoLogger.h"
+#include "kit/startup/Coroutines.h"
 
 namespace ads {
 
@@ -116,8 +117,20 @@ protected:
     AdsCounter counterShow;
     AdsCounter counterClick;
     AdUnitShowCapMultiKey remoteShowCap;
+    // Calls `load` again after the backoff's next pause (never at once in a loop), unless the unit is
+    // gone by then; a success resets `_retry`.
+    void LoadAgainLater(std::function<void()> load) {
+        std::weak_ptr<bool> alive = _alive;
+        kit::Coroutines::ActionDelayed(
+            [alive, load = std::move(load)] {
+                if (alive.lock()) load();
+            },
+            _retry.Next());
+    }
+
     // Delayed actions of the unit check it is still alive.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    RetryBackoff _retry;
 
 public:
     ~AdUnit() override { *_alive = false; }

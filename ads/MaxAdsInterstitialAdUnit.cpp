@@ -194,13 +194,7 @@ void MaxAdsInterstitialAdUnit::Initialize() {
 
 void MaxAdsInterstitialAdUnit::OnLoadFailed() {
     status = AdStatus::NOT_LOADED;
-    // Tried again after a growing pause, never at once in a loop.
-    std::weak_ptr<bool> alive = _alive;
-    kit::Coroutines::ActionDelayed(
-        [this, alive] {
-            if (alive.lock()) Load();
-        },
-        _retry.Next());
+    LoadAgainLater([this] { Load(); });
 }
 
 void MaxAdsInterstitialAdUnit::Load() {

@@ -72,7 +72,6 @@ private:
     bool GatesNeedSdkReady() const override { return true; }
     void ShowNow(const std::string& placement) override;
     void OnLoadFailed();
-    RetryBackoff _retry;
 };
 
 } // namespace ads

@@ -64,13 +64,8 @@ void MaxAdsInterstitialMultiAdUnit::Initialize() {
 }
 
 void MaxAdsInterstitialMultiAdUnit::ReloadAfterFailure() {
-    // The chain starts again from its head after a growing pause, never at once in a loop.
-    std::weak_ptr<bool> alive = _alive;
-    kit::Coroutines::ActionDelayed(
-        [this, alive] {
-            if (alive.lock()) Load();
-        },
-        _retry.Next());
+    // The chain starts again from its head.
+    LoadAgainLater([this] { Load(); });
 }
 
 void MaxAdsInterstitialMultiAdUnit::Load() {

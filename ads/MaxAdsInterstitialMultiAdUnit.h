@@ -29,7 +29,6 @@ private:
     void ReloadAfterFailure();
 
     std::unique_ptr<AdRotator> rotator;
-    RetryBackoff _retry;
     std::vector<engine::CallbackId> _rotatorIds;
 };
 

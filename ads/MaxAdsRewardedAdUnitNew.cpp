@@ -86,12 +86,7 @@ void MaxAdsRewardedAdUnitNew::Initialize() {
 
 void MaxAdsRewardedAdUnitNew::OnLoadFailed() {
     status = AdStatus::NOT_LOADED;
-    std::weak_ptr<bool> alive = _alive;
-    kit::Coroutines::ActionDelayed(
-        [this, alive] {
-            if (alive.lock()) Load();
-        },
-        _retry.Next());
+    LoadAgainLater([this] { Load(); });
 }
 
 void MaxAdsRewardedAdUnitNew::Load() {

@@ -32,7 +32,6 @@ private:
     std::function<void(bool)> _callback;
     AdsCounter counterRewards;
     bool _isReward = false;
-    RetryBackoff _retry;
     engine::CallbackId _pauseId;
     std::vector<std::function<void()>> _unsubscribe;
 };

@@ -63,7 +63,7 @@ public:
     engine::Event<engine::GameObject*> OnAnimationFinished;
 
     // Starts from the beginning (after the start delay); refused with an error line when the node
-    // lacks the part the type animates.
+    // lacks the component the type animates.
     void Play();
     void Stop() { _isPlaying = false; }
     bool IsPlaying() const { return _isPlaying; }
