@@ -3,6 +3,7 @@
 // sandbox's state and the analytics logs are read back.
 
 #include "engine/crypto/Crypto.h"
+#include "tests/support/SandboxAssets.h"
 #include "tests/support/SandboxHarness.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +49,10 @@ bool AnyLineHas(const std::string& text, const std::vector<std::string>& parts) 
     return false;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The source assets with every address of the development sandbox moved to this one.
 fs::path AssetsFor(const std::string& baseUrl, const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path source = fs::path(TX_SOURCE_DIR) / "assets";
-    for (const auto& entry : fs::directory_iterator(source))
-        if (entry.path().filename() != "Configs.json") fs::create_symlink(entry.path(), dir / entry.path().filename());
-    auto configs = nlohmann::json::parse(Replaced(ReadFile(source / "Configs.json"), "http://127.0.0.1:8080", baseUrl));
+    sandboxtest::AssetsPointingAt(dir, baseUrl);
+    auto configs = nlohmann::json::parse(ReadFile(dir / "Configs.json"));
     // The region detection and the connectivity ping take the code's defaults unless set.
     auto& settings = configs["configScriptable"];
     settings["userConsentSettings"]["userApiHost"] = baseUrl;

@@ -3,6 +3,7 @@
 // with a signature that verifies against the key the run registered.
 
 #include "engine/crypto/Crypto.h"
+#include "tests/support/SandboxAssets.h"
 #include "tests/support/SandboxHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -42,18 +42,7 @@ TEST(WholeGame, AutoplayAgainstTheSandboxLeavesSignedScoresAndTheWin) {
     std::ofstream(remote) << R"({"tx_api_base_url": ")" << sandbox.BaseUrl() << R"("})";
     // The game's assets, with every setting that names the development sandbox's address (the
     // region detection, the connectivity probes) pointed at this one.
-    const auto assets = dir / "assets";
-    std::filesystem::create_directories(assets);
-    const std::filesystem::path source = std::filesystem::path(TX_SOURCE_DIR) / "assets";
-    for (const auto& entry : std::filesystem::directory_iterator(source))
-        if (entry.path().filename() != "Configs.json")
-            std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
-    std::stringstream configs;
-    configs << std::ifstream(source / "Configs.json").rdbuf();
-    std::string text = configs.str();
-    for (std::size_t at; (at = text.find("http://127.0.0.1:8080")) != std::string::npos;)
-        text.replace(at, std::string("http://127.0.0.1:8080").size(), sandbox.BaseUrl());
-    std::ofstream(assets / "Configs.json") << text;
+    const auto assets = sandboxtest::AssetsPointingAt(dir / "assets", sandbox.BaseUrl());
 
     const int code = RunGame({"--headless", "--autoplay", "--consent", "accept-all", "--assets", assets.string(),
                               "--remote-config", remote.string()},

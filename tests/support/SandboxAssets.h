@@ -23,7 +23,8 @@ inline std::filesystem::path AssetsPointingAt(const std::filesystem::path& folde
     configs << std::ifstream(source / "Configs.json").rdbuf();
     std::string text = configs.str();
     const std::string development = "http://127.0.0.1:8080";
-    for (std::size_t at; (at = text.find(development)) != std::string::npos;)
+    for (std::size_t at = text.find(development); at != std::string::npos;
+         at = text.find(development, at + baseUrl.size()))
         text.replace(at, development.size(), baseUrl);
     std::ofstream(folder / "Configs.json") << text;
     return folder;
