@@ -805,6 +805,175 @@ struct Solver::Impl {
         return false;
     }
 
+    // ---- polishing a win -----------------------------------------------------------------
+
+    // A solution as the cards it moves: the card (the lowest of a moved run) and where it goes.
+    // Played back by card, a list stays meaningful when moves are dropped or reordered, so small
+    // edits of the best win can be tried by replaying them under the rules.
+    static constexpr int8_t kOntoHome = -1;
+    static constexpr int8_t kOntoEmpty = -2;
+    struct CardMove {
+        uint8_t card;
+        int8_t onto; // a card, kOntoHome or kOntoEmpty
+    };
+
+    static std::vector<CardMove> CardMovesOf(const std::vector<Step>& steps) {
+        std::vector<CardMove> moves;
+        for (const Step& step : steps) {
+            if (step.action != StepCode::Move) continue;
+            const int c = step.idFrom - 1;
+            int8_t onto = kOntoEmpty;
+            if (step.idTo <= -101 && step.idTo >= -104) {
+                onto = kOntoHome;
+            } else if (step.idTo >= 1) {
+                const int d = step.idTo - 1;
+                // A tableau card lies on one of the other colour, a foundation card on its suit.
+                onto = SuitOf(d) == SuitOf(c) ? kOntoHome : static_cast<int8_t>(d);
+            }
+            moves.push_back(CardMove{static_cast<uint8_t>(c), onto});
+        }
+        return moves;
+    }
+
+    // The talon move that brings position pos to the waste top with the fewest steps, if draws
+    // (and a recycle, when one is left) can bring it there.
+    bool TalonReach(int pos, uint8_t& recycled) const {
+        const int d = options.drawCount;
+        if (pos == w - 1 || (pos >= w && (pos == tlen - 1 || (pos + 1 - w) % d == 0))) {
+            recycled = 0;
+            return true;
+        }
+        if (RecycleAllowed() && (pos == tlen - 1 || (pos + 1) % d == 0)) {
+            recycled = 1;
+            return true;
+        }
+        return false;
+    }
+
+    // Plays one card move from the current position (automatic moves after it). A move already
+    // made (the card is home, or already lies where it should go) changes nothing; false when the
+    // move is not legal here.
+    bool PlayCardMove(const CardMove& cm) {
+        const int c = cm.card;
+        const int suit = SuitOf(c);
+        if (found[suit] > RankOf(c)) {
+            if (cm.onto == kOntoHome) return true;
+            if (found[suit] != RankOf(c) + 1 || RankOf(c) < 1) return false;
+        }
+        Move m{};
+        int from = -1;
+        int index = -1;
+        if (found[suit] > RankOf(c)) {
+            m.kind = kFoundTab;
+            m.from = static_cast<uint8_t>(suit);
+        } else {
+            for (int p = 0; p < 7 && from < 0; ++p)
+                for (int k = 0; k < piles[p].len; ++k)
+                    if (piles[p].cards[k] == c) {
+                        if (k < piles[p].down) return false;
+                        from = p;
+                        index = k;
+                        break;
+                    }
+            if (from >= 0) {
+                const Pile& src = piles[from];
+                if (cm.onto == kOntoHome) {
+                    if (index != src.len - 1 || !Playable(c)) return false;
+                    m.kind = kTabFound;
+                } else {
+                    if (index > 0 && src.cards[index - 1] == cm.onto) return true;
+                    if (index == 0 && cm.onto == kOntoEmpty) return true;
+                    m.kind = kTabTab;
+                    m.index = static_cast<uint8_t>(index);
+                }
+                m.from = static_cast<uint8_t>(from);
+            } else {
+                int pos = -1;
+                for (int k = 0; k < tlen; ++k)
+                    if (talon[k] == c) pos = k;
+                if (pos < 0 || !TalonReach(pos, m.index)) return false;
+                m.from = static_cast<uint8_t>(pos);
+                m.kind = cm.onto == kOntoHome ? kTalonFound : kTalonTab;
+                if (cm.onto == kOntoHome && !Playable(c)) return false;
+            }
+        }
+        if (cm.onto != kOntoHome) {
+            int to = -1;
+            for (int q = 0; q < 7 && to < 0; ++q) {
+                if (q == from && m.kind == kTabTab) continue;
+                const Pile& dst = piles[q];
+                if (cm.onto == kOntoEmpty ? dst.len == 0 : dst.len > 0 && dst.cards[dst.len - 1] == cm.onto) to = q;
+            }
+            if (to < 0 || !Fits(c, to)) return false;
+            m.to = static_cast<uint8_t>(to);
+        }
+        Apply(m, false);
+        ApplyAutos();
+        return true;
+    }
+
+    // Plays moves on from the current position; true when they win in fewer than `limit` steps
+    // (Steps() is then the solution).
+    bool PlayCardMoves(const CardMove* moves, size_t count, int limit) {
+        for (size_t i = 0; i < count && foundTotal < 52; ++i)
+            if (!PlayCardMove(moves[i]) || pathCost + StepsLeftAtLeast() >= limit) return false;
+        return (foundTotal == 52 || FinishIfOpen()) && pathCost < limit;
+    }
+
+    // Small edits of the best win, each kept when its replay wins in fewer steps: a card's move
+    // left out (a card moved twice goes to the second place directly), both moves of a card that
+    // comes back, and a move made earlier or later (where the waste stands when a talon card is
+    // played decides the draws it costs). Edits are tried from the end of the win backwards, so
+    // each replays only from where it differs; repeats while an edit pays.
+    void PolishBest() {
+        std::vector<CardMove> best = CardMovesOf(bestSteps);
+        std::vector<CardMove> tail;
+        std::vector<size_t> marks; // path length after each move of the best win
+        for (bool improved = true; improved;) {
+            improved = false;
+            Init(start);
+            ApplyAutos();
+            marks.assign(1, path.size());
+            for (const CardMove& cm : best) {
+                if (!PlayCardMove(cm)) return;
+                marks.push_back(path.size());
+            }
+            const int limit = static_cast<int>(bestSteps.size());
+            const size_t n = best.size();
+            // Replays best[0..m) and then the tail; keeps it when it wins in fewer steps.
+            auto tryTail = [&](size_t m) {
+                UndoTo(marks[m]);
+                if (!PlayCardMoves(tail.data(), tail.size(), limit)) return false;
+                bestSteps = Steps();
+                best = CardMovesOf(bestSteps);
+                return true;
+            };
+            for (size_t m = n; m-- > 0 && !improved;) {
+                if (best[m].onto != kOntoHome) {
+                    tail.assign(best.begin() + static_cast<long>(m) + 1, best.end());
+                    if ((improved = tryTail(m))) break;
+                    for (size_t l = m + 1; l < n; ++l) {
+                        if (best[l].card != best[m].card) continue;
+                        tail.assign(best.begin() + static_cast<long>(m) + 1, best.end());
+                        tail.erase(tail.begin() + static_cast<long>(l - m - 1));
+                        improved = tryTail(m);
+                        break;
+                    }
+                }
+                for (size_t j = m + 1; j < n && !improved; ++j) {
+                    // best[m] after best[j], and best[j] before best[m].
+                    tail.assign(best.begin() + static_cast<long>(m) + 1, best.end());
+                    tail.insert(tail.begin() + static_cast<long>(j - m), best[m]);
+                    if ((improved = tryTail(m))) break;
+                    tail.assign(best.begin() + static_cast<long>(m), best.end());
+                    tail.erase(tail.begin() + static_cast<long>(j - m));
+                    tail.insert(tail.begin(), best[j]);
+                    improved = tryTail(m);
+                }
+            }
+        }
+    }
+
     // ---- shorter solutions ---------------------------------------------------------------
 
     // A weighted best-first search over positions for a win in fewer steps than bestSteps: open
@@ -1071,6 +1240,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
             // A greedier pass finds a good bound fast; a more careful one then searches below it.
             s.ShortenBestFirst(given.shortenNodes / 4, 4);
             s.ShortenBestFirst(given.shortenNodes - given.shortenNodes / 4, 3);
+            s.PolishBest();
             s.options = given;
             result.steps = std::move(s.bestSteps);
             result.recycles = CountSteps(result.steps).recycles;

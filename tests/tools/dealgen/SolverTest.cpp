@@ -138,6 +138,53 @@ TEST(SolverTest, ShorteningKeepsAWinWithNoMoreStepsOrRecycles) {
     EXPECT_GE(shorter, 1);
 }
 
+struct PolishCase {
+    const char* name;
+    int drawCount;
+    int maxRecycles;
+};
+
+class PolishedWins : public ::testing::TestWithParam<PolishCase> {};
+
+// With a shortening budget of one node the search does next to nothing, so what shortens the
+// first win is the pass that edits it (moves left out, moved earlier or later) and replays it.
+TEST_P(PolishedWins, EditedWinsReplayAndAreNeverLongerNorRecycleMore) {
+    const PolishCase& c = GetParam();
+    Solver plain(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0});
+    Solver solver(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0, 1});
+    int wins = 0;
+    int shorter = 0;
+    for (uint64_t i = 0; i < 8; ++i) {
+        Deal deal = ShuffledDeal(19, i);
+        SolveResult first = plain.Solve(deal);
+        SolveResult result = solver.Solve(deal);
+        ASSERT_EQ(result.status, first.status) << "deal " << i;
+        if (result.status != SolveStatus::Solved) continue;
+        ++wins;
+        EXPECT_EQ(result.firstSteps, static_cast<int>(first.steps.size())) << "deal " << i;
+        EXPECT_LE(result.recycles, first.recycles) << "deal " << i;
+        ReplayReport report = ReplaySolution(deal, result.steps, c.drawCount);
+        EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
+        EXPECT_EQ(report.turns, 21) << "deal " << i;
+        EXPECT_EQ(report.recycles, result.recycles) << "deal " << i;
+        EXPECT_LE(static_cast<int>(result.steps.size()), result.firstSteps) << "deal " << i;
+        if (c.maxRecycles >= 0) {
+            EXPECT_LE(report.recycles, c.maxRecycles) << "deal " << i;
+        }
+        shorter += static_cast<int>(result.steps.size()) < result.firstSteps;
+    }
+    ASSERT_GE(wins, 3);
+    // First wins of the depth-first search carry moves a replay can do without.
+    EXPECT_GE(shorter, wins / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deals, PolishedWins,
+                         ::testing::Values(PolishCase{"DrawOneAnyRecycles", 1, -1},
+                                           PolishCase{"DrawOneSinglePass", 1, 0},
+                                           PolishCase{"DrawThreeAnyRecycles", 3, -1},
+                                           PolishCase{"DrawThreeVegas", 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SolverTest, NodeBudgetStopsTheSearch) {
     // No deal is won in ten moves.
     Solver solver(SolverOptions{3, -1, 10, 0});
