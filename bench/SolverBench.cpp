@@ -9,13 +9,17 @@
 // per second. DEALGEN_BENCH_DEALS sets the number of deals (default 500), DEALGEN_BENCH_RECYCLES
 // the recycle limit (default: any number, the game's Standard rules; 2 is the limit under Vegas
 // scoring), DEALGEN_BENCH_THREADS the deals solved at once (default 1; times per deal are then
-// measured under that load).
+// measured under that load). DEALGEN_BENCH_INDICES (a comma-separated list of deal indices of the
+// series) solves only those deals; DEALGEN_BENCH_LIST_UNDECIDED=1 prints the undecided ones' indices,
+// DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes and time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,8 +53,30 @@ std::pair<double, double> Wilson(double successes, double n) {
     return {centre - half, centre + half};
 }
 
+// The deal indices of the series to solve: DEALGEN_BENCH_INDICES, or 0 .. count - 1.
+std::vector<uint64_t> DealIndices(int count) {
+    std::vector<uint64_t> indices;
+    const char* list = std::getenv("DEALGEN_BENCH_INDICES");
+    if (list != nullptr && *list != '\0') {
+        for (const char* at = list; *at != '\0';) {
+            char* end = nullptr;
+            const unsigned long long index = std::strtoull(at, &end, 10);
+            if (end == at) {
+                ++at;
+                continue;
+            }
+            indices.push_back(index);
+            at = end;
+        }
+        return indices;
+    }
+    for (int i = 0; i < count; ++i) indices.push_back(static_cast<uint64_t>(i));
+    return indices;
+}
+
 void SolveSeries(benchmark::State& state, int drawCount) {
-    const int deals = static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 500));
+    const std::vector<uint64_t> indices = DealIndices(static_cast<int>(EnvNumber("DEALGEN_BENCH_DEALS", 500)));
+    const int deals = static_cast<int>(indices.size());
     const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 10.0);
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
     const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 1'000'000));
@@ -61,7 +87,8 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         auto work = [&] {
             dealgen::Solver solver(dealgen::SolverOptions{drawCount, recycles, 0, budget, shorten});
             for (int i; (i = cursor.fetch_add(1)) < deals;) {
-                results[static_cast<size_t>(i)] = solver.Solve(dealgen::ShuffledDeal(kSeed, static_cast<uint64_t>(i)));
+                results[static_cast<size_t>(i)] =
+                    solver.Solve(dealgen::ShuffledDeal(kSeed, indices[static_cast<size_t>(i)]));
                 results[static_cast<size_t>(i)].steps.shrink_to_fit();
             }
         };
@@ -87,6 +114,21 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
     }
     const int undecided = deals - solved - lost;
+    const int listing = static_cast<int>(EnvNumber("DEALGEN_BENCH_LIST_UNDECIDED", 0));
+    if (listing >= 2) {
+        static const char* verdicts[] = {"solved", "lost", "undecided", "invalid"};
+        for (size_t k = 0; k < results.size(); ++k)
+            std::fprintf(stderr, "draw %d deal %llu: %s, %llu nodes, %.3f s\n", drawCount,
+                         static_cast<unsigned long long>(indices[k]), verdicts[static_cast<int>(results[k].status)],
+                         static_cast<unsigned long long>(results[k].nodes), results[k].seconds);
+    }
+    if (listing >= 1) {
+        std::string list;
+        for (size_t k = 0; k < results.size(); ++k)
+            if (results[k].status == dealgen::SolveStatus::OutOfBudget)
+                list += (list.empty() ? "" : ",") + std::to_string(indices[k]);
+        std::fprintf(stderr, "undecided (draw %d): %s\n", drawCount, list.c_str());
+    }
     state.counters["deals"] = deals;
     state.counters["solved_%"] = 100.0 * solved / deals;
     state.counters["lost_%"] = 100.0 * lost / deals;

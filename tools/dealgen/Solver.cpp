@@ -195,6 +195,7 @@ struct Solver::Impl {
     uint8_t recycles;
     uint64_t pileHash[7];
     uint64_t talonHash;
+    uint64_t talonMask; // bit c: card c is in the talon
 
     std::vector<Applied> path;
     VisitedTable visited;
@@ -238,9 +239,11 @@ struct Solver::Impl {
         }
         tlen = 0;
         talonHash = 0;
+        talonMask = 0;
         for (int id : position.talon) {
             talon[tlen++] = static_cast<uint8_t>(id - 1);
             talonHash ^= kZobrist.talon[id - 1];
+            talonMask |= uint64_t{1} << (id - 1);
         }
         w = static_cast<uint8_t>(position.waste);
         recycles = 0;
@@ -259,6 +262,11 @@ struct Solver::Impl {
         // Drawing one card at a time with any number of recycles reaches every talon card from
         // anywhere, so where the waste stands then changes nothing but the number of draws.
         if (options.drawCount == 1 && options.maxRecycles < 0) return key ^ talonHash;
+        // Drawing three with any number of recycles, a waste on the draw cycle's alignment (a
+        // multiple of three cards, or the whole talon, or none) reaches exactly the cards of one
+        // cycle from the start (positions 2, 5, 8, ... and the last), and taking one leaves the
+        // same position whichever aligned waste it came from: all aligned wastes are one.
+        if (options.maxRecycles < 0 && (w % options.drawCount == 0 || w == tlen)) return key ^ talonHash;
         return key ^ talonHash ^ kZobrist.waste[w];
     }
 
@@ -282,6 +290,7 @@ struct Solver::Impl {
         std::memmove(talon + pos, talon + pos + 1, static_cast<size_t>(tlen - pos - 1));
         --tlen;
         talonHash ^= kZobrist.talon[c];
+        talonMask &= ~(uint64_t{1} << c);
         return c;
     }
     void TalonInsert(int pos, uint8_t c) {
@@ -289,6 +298,7 @@ struct Solver::Impl {
         talon[pos] = c;
         ++tlen;
         talonHash ^= kZobrist.talon[c];
+        talonMask |= uint64_t{1} << c;
     }
     int8_t TopOrBase(int p) const {
         const Pile& pile = piles[p];
@@ -509,14 +519,19 @@ struct Solver::Impl {
             // draw one plays talon cards automatically: the waste top, or with any number of
             // recycles any talon card (each stays reachable whatever the waste position).
             if (options.drawCount == 1 && options.maxRecycles < 0) {
-                for (int pos = 0; pos < tlen; ++pos) {
-                    int c = talon[pos];
-                    if (Playable(c) && SafeHome(c)) {
-                        uint8_t recycled = pos + 1 < w ? 1 : 0;
-                        Apply(Move{kTalonFound, static_cast<uint8_t>(pos), 0, recycled, 0}, true);
-                        progress = true;
-                        break;
-                    }
+                // The talon card of lowest position among the suits' next cards that are safe.
+                int best = -1;
+                for (int suit = 0; suit < 4; ++suit) {
+                    if (found[suit] == 13) continue;
+                    const int c = suit * 13 + found[suit];
+                    if ((talonMask >> c & 1) == 0 || !SafeHome(c)) continue;
+                    const int pos = static_cast<int>(std::find(talon, talon + tlen, c) - talon);
+                    if (best < 0 || pos < best) best = pos;
+                }
+                if (best >= 0) {
+                    uint8_t recycled = best + 1 < w ? 1 : 0;
+                    Apply(Move{kTalonFound, static_cast<uint8_t>(best), 0, recycled, 0}, true);
+                    progress = true;
                 }
             } else if (options.drawCount == 1 && w > 0) {
                 int c = talon[w - 1];
@@ -610,22 +625,21 @@ struct Solver::Impl {
         // could move onto a card right now: face up on the tableau, in the talon, foundation tops.
         // (Cards back from the foundations are not filtered so: two of them can each be of use
         // only once the other is down.)
-        bool movable[52] = {};
+        uint64_t movable = 0;     // bit c: card c could move
         bool kingWaiting = false; // a King that could move into an empty pile
         if (proofMoves) {
-            for (const Pile& pile : piles)
-                for (int k = pile.down; k < pile.len; ++k) {
-                    movable[pile.cards[k]] = true;
-                    kingWaiting |= k == pile.down && pile.down > 0 && RankOf(pile.cards[k]) == 12;
-                }
-            for (int k = 0; k < tlen; ++k) {
-                movable[talon[k]] = true;
-                kingWaiting |= RankOf(talon[k]) == 12;
+            constexpr uint64_t kKings = uint64_t{1} << 12 | uint64_t{1} << 25 | uint64_t{1} << 38 | uint64_t{1} << 51;
+            for (const Pile& pile : piles) {
+                if (pile.len == 0) continue;
+                for (int k = pile.down; k < pile.len; ++k) movable |= uint64_t{1} << pile.cards[k];
+                kingWaiting |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
             }
+            movable |= talonMask;
+            kingWaiting |= (talonMask & kKings) != 0;
             for (int suit = 0; suit < 4; ++suit) {
                 if (found[suit] == 0) continue;
                 const int c = suit * 13 + found[suit] - 1;
-                movable[c] = true;
+                movable |= uint64_t{1} << c;
                 kingWaiting |= found[suit] == 13 && !SafeHome(c);
             }
         }
@@ -666,7 +680,7 @@ struct Solver::Impl {
                 } else if (Playable(src.cards[j - 1])) {
                     moves[n++] =
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
-                } else if (proofMoves && movable[Twin(c)]) {
+                } else if (proofMoves && (movable >> Twin(c) & 1) != 0) {
                     // The card left on top can take the other card of the moved card's rank and
                     // colour (the two runs trade places); nothing else can go onto it.
                     moves[n++] =

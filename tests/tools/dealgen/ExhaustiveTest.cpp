@@ -64,8 +64,9 @@ private:
         if (!p.piles[pile].empty() && p.faceDown[pile] == static_cast<int>(p.piles[pile].size())) --p.faceDown[pile];
     }
 
+    // With no recycle limit the recycles spent do not tell positions apart.
     void Push(const Position& p, int recycles) {
-        if (_seen.insert(Key(p, recycles)).second) _open.emplace_back(p, recycles);
+        if (_seen.insert(Key(p, _maxRecycles < 0 ? 0 : recycles)).second) _open.emplace_back(p, recycles);
     }
 
     // Pushed so that plays home come off the stack first, then the tableau's own moves, then
@@ -219,10 +220,12 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,
                          ::testing::Values(EndgameCase{"DrawOneAnyRecycles", 1, -1, true},
+                                           EndgameCase{"DrawThreeAnyRecycles", 3, -1, true},
                                            EndgameCase{"DrawThreeOneRecycle", 3, 1, true},
                                            EndgameCase{"ProofMovesDrawOne", 1, -1, false},
                                            EndgameCase{"ProofMovesDrawOneNoRecycle", 1, 0, false},
-                                           EndgameCase{"ProofMovesDrawThreeTwoRecycles", 3, 2, false}),
+                                           EndgameCase{"ProofMovesDrawThreeTwoRecycles", 3, 2, false},
+                                           EndgameCase{"ProofMovesDrawThreeAnyRecycles", 3, -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
