@@ -82,6 +82,15 @@ struct Move {
     uint8_t to;    // pile (tableau destinations)
     uint8_t index; // run start of a tableau move; 1 when a talon move recycles
     int16_t prio;
+    // The proof's search makes this move only together with a next one that puts a given card
+    // onto a given pile (see SearchLinked).
+    uint8_t link = 0;
+};
+
+enum Link : uint8_t {
+    kAlone,
+    kTwinFollows, // a partial run: the other card of its rank and colour takes its place
+    kCardFollows, // a talon card to the tableau: a card then goes onto it
 };
 
 struct Applied {
@@ -568,6 +577,65 @@ struct Solver::Impl {
         return true;
     }
 
+    // Bit c set: card c could move onto another card right now (face up on the tableau, in the
+    // talon, a foundation top); `kingWaiting`: a King could move into an empty pile.
+    uint64_t MovableCards(bool& kingWaiting) const {
+        constexpr uint64_t kKings = uint64_t{1} << 12 | uint64_t{1} << 25 | uint64_t{1} << 38 | uint64_t{1} << 51;
+        uint64_t movable = talonMask;
+        kingWaiting = (talonMask & kKings) != 0;
+        for (const Pile& pile : piles) {
+            if (pile.len == 0) continue;
+            for (int k = pile.down; k < pile.len; ++k) movable |= uint64_t{1} << pile.cards[k];
+            kingWaiting |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
+        }
+        for (int suit = 0; suit < 4; ++suit) {
+            if (found[suit] == 0) continue;
+            const int c = suit * 13 + found[suit] - 1;
+            movable |= uint64_t{1} << c;
+            kingWaiting |= found[suit] == 13 && !SafeHome(c);
+        }
+        return movable;
+    }
+
+    // Whether draws (and at most one recycle, `recycled`) can bring talon position pos to the
+    // waste top, as Generate finds: the top, each draw forward, then each draw after a recycle.
+    bool TalonReach(int pos, bool& recycled) const {
+        const int draw = options.drawCount;
+        recycled = false;
+        if (pos == w - 1 || (pos >= w && ((pos + 1 - w) % draw == 0 || pos == tlen - 1))) return true;
+        recycled = true;
+        return RecycleAllowed() && ((pos + 1) % draw == 0 || pos == tlen - 1);
+    }
+
+    // The proof's moves that put a card, which lies at the bottom of its pile's face-up run, in
+    // the talon or on top of a foundation, onto pile `to` (see SearchLinked).
+    int MovesOnto(uint8_t card, int to, Move* moves) const {
+        if (!Fits(card, to)) return 0;
+        int n = 0;
+        if ((talonMask >> card & 1) != 0) {
+            const int pos = static_cast<int>(std::find(talon, talon + tlen, card) - talon);
+            bool recycled = false;
+            if (TalonReach(pos, recycled))
+                moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(to),
+                                  static_cast<uint8_t>(recycled ? 1 : 0), 0};
+            return n;
+        }
+        const int suit = SuitOf(card);
+        if (found[suit] > RankOf(card)) {
+            if (found[suit] == RankOf(card) + 1 && found[suit] >= 2 && !SafeHome(card))
+                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(suit), static_cast<uint8_t>(to), 0, 0};
+            return n;
+        }
+        for (int p = 0; p < 7; ++p) {
+            const Pile& src = piles[p];
+            if (p == to || src.len == 0 || src.cards[src.down] != card) continue;
+            bool kingWaiting = false;
+            if (src.down > 0 || (MovableCards(kingWaiting), kingWaiting))
+                moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(to), src.down, 0};
+        }
+        return n;
+    }
+
     int Generate(Move* moves) {
         int n = 0;
         int firstEmpty = -1;
@@ -579,6 +647,9 @@ struct Solver::Impl {
 
         // Talon cards that draws (and at most one recycle) can bring to the waste top.
         const int draw = options.drawCount;
+        // In the proof, drawing one with any number of recycles, a talon card goes to the tableau
+        // only together with a card onto it (see SearchLinked).
+        const uint8_t talonLink = proofMoves && draw == 1 && options.maxRecycles < 0 ? kCardFollows : kAlone;
         auto talonMoves = [&](int pos, bool recycled, int cost) {
             int c = talon[pos];
             int16_t base = static_cast<int16_t>(-cost - (recycled ? 12 : 0));
@@ -587,14 +658,14 @@ struct Solver::Impl {
                 moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
             if (RankOf(c) == 12) {
                 if (firstEmpty >= 0)
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(firstEmpty), rec,
-                                      static_cast<int16_t>(base + 55)};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(firstEmpty),
+                                      rec,       static_cast<int16_t>(base + 55), talonLink};
                 return;
             }
             for (int p = 0; p < 7; ++p)
                 if (piles[p].len > 0 && Fits(c, p))
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(p), rec,
-                                      static_cast<int16_t>(base + 60)};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(p),
+                                      rec,       static_cast<int16_t>(base + 60), talonLink};
         };
         bool reached[24] = {};
         if (w > 0) {
@@ -625,24 +696,8 @@ struct Solver::Impl {
         // could move onto a card right now: face up on the tableau, in the talon, foundation tops.
         // (Cards back from the foundations are not filtered so: two of them can each be of use
         // only once the other is down.)
-        uint64_t movable = 0;     // bit c: card c could move
         bool kingWaiting = false; // a King that could move into an empty pile
-        if (proofMoves) {
-            constexpr uint64_t kKings = uint64_t{1} << 12 | uint64_t{1} << 25 | uint64_t{1} << 38 | uint64_t{1} << 51;
-            for (const Pile& pile : piles) {
-                if (pile.len == 0) continue;
-                for (int k = pile.down; k < pile.len; ++k) movable |= uint64_t{1} << pile.cards[k];
-                kingWaiting |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
-            }
-            movable |= talonMask;
-            kingWaiting |= (talonMask & kKings) != 0;
-            for (int suit = 0; suit < 4; ++suit) {
-                if (found[suit] == 0) continue;
-                const int c = suit * 13 + found[suit] - 1;
-                movable |= uint64_t{1} << c;
-                kingWaiting |= found[suit] == 13 && !SafeHome(c);
-            }
-        }
+        const uint64_t movable = proofMoves ? MovableCards(kingWaiting) : 0;
 
         for (int p = 0; p < 7; ++p) {
             const Pile& src = piles[p];
@@ -682,9 +737,11 @@ struct Solver::Impl {
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
                 } else if (proofMoves && (movable >> Twin(c) & 1) != 0) {
                     // The card left on top can take the other card of the moved card's rank and
-                    // colour (the two runs trade places); nothing else can go onto it.
+                    // colour (the two runs trade places); nothing else can go onto it. The move
+                    // is of use only when that card comes next (see SearchLinked).
                     moves[n++] =
-                        Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 5};
+                        Move{kTabTab,     static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 5,
+                             kTwinFollows};
                 }
             }
         }
@@ -795,9 +852,7 @@ struct Solver::Impl {
         Move moves[kMaxMoves];
         int n = Generate(moves);
         for (int i = 0; i < n; ++i) {
-            Apply(moves[i], false);
-            if (Search(reached)) return true;
-            UndoLast();
+            if (SearchMove(moves[i], reached)) return true;
             if (aborted) {
                 if (!trackOpen) visited.MarkUnknown(key);
                 break;
@@ -817,6 +872,69 @@ struct Solver::Impl {
         low = std::min(low, reached);
         UndoTo(mark);
         return false;
+    }
+
+    // Searches below one move of the current position; on a win the path holds it.
+    bool SearchMove(const Move& m, int32_t& reached) {
+        if (m.link != kAlone) return SearchLinked(m, reached);
+        Apply(m, false);
+        if (Search(reached)) return true;
+        UndoLast();
+        return false;
+    }
+
+    // Moves of use only together with the next one, searched as one (the position between the
+    // two is not searched on its own):
+    // - A partial run that moves only so that the other card of its first card's rank and colour
+    //   can take its place: in a win it can always wait until directly before that card comes
+    //   (until then the card it uncovers lies bare, and nothing but those two cards fits onto
+    //   it; its other uses, going home or moving on with the run below it, it can wait for just
+    //   as well).
+    // - Drawing one with any number of recycles, a talon card to the tableau: every talon card
+    //   stays within reach, so it can wait until a card goes onto it (going home or to another
+    //   pile it can do from the talon, and moving on with the run below it it can wait for).
+    bool SearchLinked(const Move& m, int32_t& reached) {
+        const size_t mark = path.size();
+        Move next[kMaxMoves];
+        int n = 0;
+        if (m.link == kTwinFollows) {
+            const uint8_t twin = static_cast<uint8_t>(Twin(piles[m.from].cards[m.index]));
+            Apply(m, false);
+            ApplyAutos();
+            // The other card cannot lie on a card: the only two it fits onto are the one
+            // uncovered and the one the run went to.
+            n = MovesOnto(twin, m.from, next);
+        } else {
+            const int below = RankOf(talon[m.from]) - 1;
+            const bool red = RedOf(talon[m.from]);
+            Apply(m, false);
+            ApplyAutos();
+            Move all[kMaxMoves];
+            const int count = Generate(all);
+            for (int i = 0; i < count; ++i) {
+                if (all[i].to != m.to) continue;
+                const int c = CardToTableau(all[i]);
+                if (c >= 0 && RankOf(c) == below && RedOf(c) != red) next[n++] = all[i];
+            }
+        }
+        for (int i = 0; i < n && !aborted; ++i)
+            if (SearchMove(next[i], reached)) return true;
+        UndoTo(mark);
+        return false;
+    }
+
+    // The card a move puts onto the tableau, or -1.
+    int CardToTableau(const Move& m) const {
+        switch (m.kind) {
+        case kTabTab:
+            return piles[m.from].cards[m.index];
+        case kTalonTab:
+            return talon[m.from];
+        case kFoundTab:
+            return m.from * 13 + found[m.from] - 1;
+        default:
+            return -1;
+        }
     }
 
     // ---- polishing a win -----------------------------------------------------------------

@@ -126,6 +126,21 @@ std::vector<PositionCase> Cases() {
     // back to the empty piles and the Queens and Jacks onto them until 10H is free.
     cases.push_back({"KingsComeBackToTheEmptyPiles", 1, 0,
                      MakePosition({13, 13, 13, 7}, {}, {Card(8, S), Card(10, S), Card(9, S)}, 1), SolveStatus::Solved});
+    // 6D covers 5D and only a black 7 can take it; both are in the talon and cannot go home (6C
+    // and 6S lie under 5D), so one goes to the tableau, onto 8D (drawing one with any number of
+    // recycles a talon card goes to the tableau only together with a card onto it).
+    cases.push_back(
+        {"TalonCardTakesARun", 1, -1,
+         MakePosition({4, 13, 5, 5}, {{3, {Card(6, S), Card(6, C), Card(5, D), Card(6, D)}}, {0, {Card(8, D)}}},
+                      {Card(7, C)}, 1),
+         SolveStatus::Solved});
+    // 5S covers 4S and only 6D can take it, once 6D lies on a black 7 from the talon: the card that
+    // goes onto the talon card comes from the talon itself (none of the three can go home first).
+    cases.push_back(
+        {"TalonCardsTakeEachOther", 1, -1,
+         MakePosition({4, 13, 5, 3}, {{3, {Card(5, D), Card(6, C), Card(4, S), Card(5, S)}}, {0, {Card(8, D)}}},
+                      {Card(7, C), Card(6, D)}, 1),
+         SolveStatus::Solved});
     return cases;
 }
 
