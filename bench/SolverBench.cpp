@@ -12,6 +12,9 @@
 // measured under that load). DEALGEN_BENCH_INDICES (a comma-separated list of deal indices of the
 // series) solves only those deals; DEALGEN_BENCH_LIST_UNDECIDED=1 prints the undecided ones' indices,
 // DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes and time.
+// The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
+// `dead_ends` (positions it proves lost during the searches) show that check's share;
+// DEALGEN_BENCH_DEADENDS=0 turns it off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,11 +84,14 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
     const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 1'000'000));
     const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
+    const bool deadEnds = EnvNumber("DEALGEN_BENCH_DEADENDS", 1) != 0;
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
     for (auto _ : state) {
         std::atomic<int> cursor{0};
         auto work = [&] {
-            dealgen::Solver solver(dealgen::SolverOptions{drawCount, recycles, 0, budget, shorten});
+            dealgen::SolverOptions options{drawCount, recycles, 0, budget, shorten};
+            options.deadEnds = deadEnds;
+            dealgen::Solver solver(options);
             for (int i; (i = cursor.fetch_add(1)) < deals;) {
                 results[static_cast<size_t>(i)] =
                     solver.Solve(dealgen::ShuffledDeal(kSeed, indices[static_cast<size_t>(i)]));
@@ -100,7 +106,8 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     std::vector<double> ms, firstMs, steps, firstSteps;
     uint64_t nodes = 0;
     double seconds = 0;
-    int solved = 0, lost = 0;
+    int solved = 0, lost = 0, lostAtStart = 0;
+    uint64_t deadEndNodes = 0;
     for (const dealgen::SolveResult& result : results) {
         nodes += result.nodes;
         seconds += result.seconds;
@@ -112,6 +119,8 @@ void SolveSeries(benchmark::State& state, int drawCount) {
             firstSteps.push_back(result.firstSteps);
         }
         if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
+        lostAtStart += result.deadAtStart ? 1 : 0;
+        deadEndNodes += result.deadEnds;
     }
     const int undecided = deals - solved - lost;
     const int listing = static_cast<int>(EnvNumber("DEALGEN_BENCH_LIST_UNDECIDED", 0));
@@ -144,6 +153,8 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["steps_med"] = Percentile(steps, 0.5);
     state.counters["steps_p90"] = Percentile(steps, 0.9);
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
+    state.counters["lost_at_start"] = lostAtStart;
+    state.counters["dead_ends"] = static_cast<double>(deadEndNodes);
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;
 }
 

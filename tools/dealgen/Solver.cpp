@@ -190,6 +190,100 @@ struct Pile {
     uint8_t down;
 };
 
+// ---- dead ends ---------------------------------------------------------------------------------
+
+constexpr uint64_t CardBit(int c) {
+    return uint64_t{1} << c;
+}
+
+constexpr uint64_t kSuitCards = (uint64_t{1} << 13) - 1;
+constexpr uint64_t kAllCards = (uint64_t{1} << 52) - 1;
+constexpr uint64_t kKings = CardBit(12) | CardBit(25) | CardBit(38) | CardBit(51);
+
+// The cards that can be put onto one of `cards` on the tableau (a rank lower, of the other
+// colour): suits 0 and 1 are red, 2 and 3 black, 13 bits each.
+inline uint64_t CardsGoingOnto(uint64_t cards) {
+    const uint64_t redRanks = (cards | cards >> 13) & kSuitCards;
+    const uint64_t blackRanks = (cards >> 26 | cards >> 39) & kSuitCards;
+    const uint64_t red = blackRanks >> 1, black = redRanks >> 1;
+    return red | red << 13 | black << 26 | black << 39;
+}
+
+// True when no play from the position wins, shown without searching: some tableau card can never
+// leave the card it lies on. An optimistic game over two facts per card, grown to the least fixed
+// point, holds everything any real play can do:
+// - `off`: a tableau card leaves the card under it (or the pile's base) at some time. Every card
+//   must, to go home. When it first does it moves as the bottom of what it carries (cards on it
+//   only ever leave it or travel with it), face up (a face-down card is turned only once it is
+//   the top), onto a parent (rank + 1, other colour) that is then a pile top, or home (it is the
+//   top, and every lower card of its suit is home already), or, a King, into a pile empty then.
+// - `reached`: a card is a pile top at some time. A tableau card is one only once the card on it
+//   has left it (whatever else happened to the pile); a talon or foundation card only once it has
+//   been put onto the tableau: onto a reached parent, or a King into an empty pile. A foundation
+//   card comes back only after every card above it on its foundation has.
+// A pile is empty at some time only if it is now or its bottom card leaves its base. A card goes
+// home only if it is a foundation card now, or a talon or reached tableau card whose lower cards
+// all go home. Each rule asks of a real play only what the real move needs at an earlier time, so
+// by induction over the moves of a won play every card of it gets `off`: a card that cannot
+// proves the position lost under the full rules (any draw count and recycle limit: the talon is
+// taken as wholly reachable). The positions it finds are simply lost, so the searches treat them
+// as positions without moves.
+bool NoCardCanLeave(const Pile* piles, const uint8_t* found) {
+    uint64_t tableau = 0, faceUp = 0, reached = 0;
+    uint8_t below[52]; // the card under a tableau card, kNone for a pile's bottom card
+    bool empty = false;
+    for (int p = 0; p < 7; ++p) {
+        const Pile& pile = piles[p];
+        if (pile.len == 0) {
+            empty = true;
+            continue;
+        }
+        uint8_t under = kNone;
+        for (int k = 0; k < pile.len; ++k) {
+            const uint8_t c = pile.cards[k];
+            tableau |= CardBit(c);
+            if (k >= pile.down) faceUp |= CardBit(c);
+            below[c] = under;
+            under = c;
+        }
+        reached |= CardBit(under);
+    }
+    uint64_t home = 0, homeTops = 0;
+    for (int s = 0; s < 4; ++s) {
+        home |= ((uint64_t{1} << found[s]) - 1) << (13 * s);
+        if (found[s] > 0) homeTops |= CardBit(s * 13 + found[s] - 1);
+    }
+    const uint64_t talon = kAllCards & ~tableau & ~home;
+    uint64_t off = 0;
+    for (;;) {
+        // Cards whose lower cards can all go home: each suit from its foundation up while the next
+        // card can be reached.
+        uint64_t homeReady = 0;
+        const uint64_t homeable = home | talon | reached;
+        for (int s = 0; s < 4; ++s) {
+            const uint64_t run = homeable >> (13 * s) & kSuitCards;
+            homeReady |= ((run ^ (run + 1)) & kSuitCards) << (13 * s);
+        }
+        const uint64_t ontoReached = CardsGoingOnto(reached) | (empty ? kKings : 0);
+        const uint64_t leaving = tableau & ~off & (faceUp | reached) & (ontoReached | (homeReady & reached));
+        // A foundation card comes back only once the cards above it on its foundation have.
+        const uint64_t back = home & (homeTops | ((reached & home) >> 1 & ~kKings));
+        const uint64_t placed = (talon | back) & ~reached & ontoReached;
+        if ((leaving | placed) == 0) return true;
+        off |= leaving;
+        reached |= placed;
+        for (uint64_t rest = leaving; rest != 0; rest &= rest - 1) {
+            const uint8_t under = below[__builtin_ctzll(rest)];
+            if (under == kNone) {
+                empty = true;
+            } else {
+                reached |= CardBit(under);
+            }
+        }
+        if ((tableau & ~off) == 0) return false;
+    }
+}
+
 } // namespace
 
 struct Solver::Impl {
@@ -209,6 +303,7 @@ struct Solver::Impl {
     std::vector<Applied> path;
     VisitedTable visited;
     uint64_t nodes = 0;
+    uint64_t deadEnds = 0;       // positions the dead-end check proved lost
     bool aborted = false;        // the current attempt stopped
     bool stopAll = false;        // the whole budget is spent
     bool depthCut = false;       // some path was cut for its length
@@ -231,6 +326,10 @@ struct Solver::Impl {
     explicit Impl(SolverOptions o) : options(o) {}
 
     bool RunPhase(bool& exhausted);
+    bool StartIsDeadEnd() {
+        Init(start);
+        return NoCardCanLeave(piles, found);
+    }
     SolveResult Solve(const SolverOptions& given);
 
     // ---- position ------------------------------------------------------------------------
@@ -834,6 +933,12 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
+        if (options.deadEnds && NoCardCanLeave(piles, found)) {
+            // Lost whatever follows: kept as searched to the end, reaching nothing open.
+            ++deadEnds;
+            UndoTo(mark);
+            return false;
+        }
         if (path.size() > kMaxPath) {
             // A path this long only shuffles cards back and forth; cut it (keeping the stack
             // small) and do not let the cut pass for a proof that the deal is lost.
@@ -1278,6 +1383,20 @@ bool IsValidPosition(const Position& position) {
     return count == 52;
 }
 
+bool IsDeadEnd(const Position& position) {
+    if (!IsValidPosition(position)) return false;
+    Pile piles[7];
+    for (int p = 0; p < 7; ++p) {
+        piles[p].len = static_cast<uint8_t>(position.piles[p].size());
+        piles[p].down = static_cast<uint8_t>(position.faceDown[p]);
+        for (size_t k = 0; k < position.piles[p].size(); ++k)
+            piles[p].cards[k] = static_cast<uint8_t>(position.piles[p][k] - 1);
+    }
+    uint8_t found[4];
+    for (int s = 0; s < 4; ++s) found[s] = static_cast<uint8_t>(position.foundation[s]);
+    return NoCardCanLeave(piles, found);
+}
+
 Solver::Solver(SolverOptions options) : _options(options), _impl(std::make_unique<Impl>(options)) {}
 Solver::~Solver() = default;
 
@@ -1334,6 +1453,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     Impl& s = *this;
     s.options = given;
     s.nodes = 0;
+    s.deadEnds = 0;
     s.hasDeadline = given.timeLimitSeconds > 0;
     if (s.hasDeadline) s.deadline = begin + given.timeLimitSeconds;
     SolveResult result;
@@ -1342,6 +1462,12 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // proves nothing, since a pruned move may be the only road to a win. It gets a whole node
     // budget (libraries, which only want wins) or a quarter of a time budget (deciding deals);
     // what it leaves goes to the search with every move, whose end is a proof.
+    if (given.deadEnds && s.StartIsDeadEnd()) {
+        result.status = SolveStatus::Unsolvable;
+        result.deadAtStart = true;
+        result.seconds = ThreadSeconds() - begin;
+        return result;
+    }
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / 4;
@@ -1383,6 +1509,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // Hand back what a long search grew, so that the next deal does not pay for it.
     s.visited.Reset();
     result.nodes = s.nodes;
+    result.deadEnds = s.deadEnds;
     result.seconds = ThreadSeconds() - begin;
     return result;
 }

@@ -19,6 +19,8 @@ struct SolverOptions {
     uint64_t shortenNodes = 0;
     // False: only the search whose end proves a deal lost (to test its move set on its own).
     bool fastSearch = true;
+    // Positions the dead-end check (IsDeadEnd) proves lost are not searched.
+    bool deadEnds = true;
 };
 
 enum class SolveStatus {
@@ -44,6 +46,10 @@ Position DealtPosition(const Deal& deal);
 // the Ace up), fits the solver's limits and every pile's face-up cards form a run.
 bool IsValidPosition(const Position& position);
 
+// True when a card on the tableau can never leave the card it lies on, whatever is played, so no
+// win exists: an optimistic relaxation of the rules, with no search. False for invalid positions.
+bool IsDeadEnd(const Position& position);
+
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
     std::vector<Step> steps; // in the game's step convention, when solved
@@ -56,6 +62,10 @@ struct SolveResult {
     // The fast search (which moves a partial run only when that frees a card for its foundation)
     // ran out of positions without a win; the search with every move decided the deal.
     bool fastSearchExhausted = false;
+    // Proven lost by the dead-end check at the start, without a search; and the positions the
+    // check proved lost during the searches.
+    bool deadAtStart = false;
+    uint64_t deadEnds = 0;
 };
 
 // A solver of thoughtful Klondike (every card known) under the game's rules. One object may

@@ -3,6 +3,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -30,14 +31,73 @@ public:
         while (!_open.empty()) {
             auto [p, recycles] = std::move(_open.back());
             _open.pop_back();
-            if (p.foundation[0] + p.foundation[1] + p.foundation[2] + p.foundation[3] == 52) return true;
+            if (Won(p)) return true;
             if (_seen.size() > limit) return std::nullopt;
             Expand(p, recycles);
         }
         return false;
     }
 
+    // Positions reachable from this one, each with whether some play from it wins: the search
+    // takes positions from a stack as Wins does and stops after `limit` of them; a position is
+    // won when a move seen leads from it to a won one, and lost only when the search ended by
+    // itself; the others stay unknown (nullopt).
+    std::vector<std::pair<Position, std::optional<bool>>> Classify(const Position& position, size_t limit) {
+        _index.clear();
+        _states.clear();
+        _edges.clear();
+        _open.clear();
+        _graph = true;
+        _from = -1;
+        Push(position, 0);
+        std::vector<int> stack{0};
+        size_t expanded = 0;
+        while (!stack.empty() && expanded < limit) {
+            const int at = stack.back();
+            stack.pop_back();
+            const auto [p, recycles] = _states[static_cast<size_t>(at)]; // a copy: expanding adds states
+            if (Won(p)) continue;
+            ++expanded;
+            const size_t before = _states.size();
+            _from = at;
+            Expand(p, recycles);
+            for (size_t k = before; k < _states.size(); ++k) stack.push_back(static_cast<int>(k));
+        }
+        _graph = false;
+        const bool complete = stack.empty();
+        // Winning spreads back along the moves seen from the won positions.
+        std::vector<std::vector<int>> into(_states.size());
+        for (size_t i = 0; i < _edges.size(); ++i)
+            for (int next : _edges[i]) into[static_cast<size_t>(next)].push_back(static_cast<int>(i));
+        std::vector<bool> wins(_states.size(), false);
+        std::vector<int> queue;
+        for (size_t i = 0; i < _states.size(); ++i)
+            if (Won(_states[i].first)) {
+                wins[i] = true;
+                queue.push_back(static_cast<int>(i));
+            }
+        while (!queue.empty()) {
+            const int at = queue.back();
+            queue.pop_back();
+            for (int from : into[static_cast<size_t>(at)])
+                if (!wins[static_cast<size_t>(from)]) {
+                    wins[static_cast<size_t>(from)] = true;
+                    queue.push_back(from);
+                }
+        }
+        std::vector<std::pair<Position, std::optional<bool>>> classified;
+        for (size_t i = 0; i < _states.size(); ++i)
+            classified.emplace_back(_states[i].first, wins[i]    ? std::optional<bool>(true)
+                                                      : complete ? std::optional<bool>(false)
+                                                                 : std::nullopt);
+        return classified;
+    }
+
 private:
+    static bool Won(const Position& p) {
+        return p.foundation[0] + p.foundation[1] + p.foundation[2] + p.foundation[3] == 52;
+    }
+
     static bool Fits(int id, const std::vector<int>& pile) {
         if (pile.empty()) return CardRank(id) == 13;
         int top = pile.back();
@@ -66,7 +126,17 @@ private:
 
     // With no recycle limit the recycles spent do not tell positions apart.
     void Push(const Position& p, int recycles) {
-        if (_seen.insert(Key(p, _maxRecycles < 0 ? 0 : recycles)).second) _open.emplace_back(p, recycles);
+        const int counted = _maxRecycles < 0 ? 0 : recycles;
+        if (_graph) {
+            auto [it, added] = _index.emplace(Key(p, counted), static_cast<int>(_states.size()));
+            if (added) {
+                _states.emplace_back(p, recycles);
+                _edges.emplace_back();
+            }
+            if (_from >= 0) _edges[static_cast<size_t>(_from)].push_back(it->second);
+            return;
+        }
+        if (_seen.insert(Key(p, counted)).second) _open.emplace_back(p, recycles);
     }
 
     // Pushed so that plays home come off the stack first, then the tableau's own moves, then
@@ -137,6 +207,12 @@ private:
     int _maxRecycles;
     std::unordered_set<std::string> _seen;
     std::vector<std::pair<Position, int>> _open;
+    // Classify's graph: the positions found, an index by key and the moves out of each.
+    bool _graph = false;
+    int _from = -1;
+    std::unordered_map<std::string, int> _index;
+    std::vector<std::pair<Position, int>> _states;
+    std::vector<std::vector<int>> _edges;
 };
 
 // A random position with `out` cards off the foundations: the rest of each suit is home, the
@@ -208,6 +284,9 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
         ASSERT_TRUE(IsValidPosition(position));
         const std::optional<bool> wins = full.Wins(position, 5000);
         if (!wins) continue;
+        if (*wins) {
+            ASSERT_FALSE(IsDeadEnd(position)) << "position " << k << ": " << Describe(position);
+        }
         SolveResult result = solver.Solve(position);
         ASSERT_EQ(result.status, *wins ? SolveStatus::Solved : SolveStatus::Unsolvable)
             << "position " << k << ": " << Describe(position);
@@ -216,6 +295,33 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
     // Both verdicts occur often enough for the comparison to mean something.
     EXPECT_GE(won, 60);
     EXPECT_GE(lost, 5);
+}
+
+// The dead-end check on random small positions and every position play reaches from them (runs
+// built and moved, Kings in emptied piles, cards back from the foundations), against the most
+// permissive game (draw one, any number of recycles: every talon card can be brought up at any
+// time): it may call a position lost only when no play wins it, and it must catch many of those.
+TEST(DeadEndCheck, NeverCallsAWinnablePositionLost) {
+    std::mt19937 random(2026);
+    FullRules full(1, -1);
+    int won = 0, lost = 0, caught = 0;
+    for (int k = 0; k < 300; ++k) {
+        const Position start = RandomPosition(random, 8 + k % 8);
+        for (const auto& [position, wins] : full.Classify(start, 400)) {
+            if (!wins) continue;
+            const bool dead = IsDeadEnd(position);
+            if (*wins) {
+                ++won;
+                ASSERT_FALSE(dead) << "from position " << k << ": " << Describe(position);
+            } else {
+                ++lost;
+                caught += dead ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(won, 10000);
+    EXPECT_GE(lost, 1000);
+    EXPECT_GE(caught * 2, lost) << caught << " of " << lost << " lost positions caught";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 
@@ -69,16 +70,24 @@ class SmallPositions : public ::testing::TestWithParam<PositionCase> {};
 TEST_P(SmallPositions, AreDecidedRight) {
     const PositionCase& c = GetParam();
     ASSERT_TRUE(IsValidPosition(c.position));
-    // With the fast search first, and with the proof's move set alone.
+    if (c.expected == SolveStatus::Solved) {
+        EXPECT_FALSE(IsDeadEnd(c.position));
+    }
+    // With the fast search first, and with the proof's move set alone; with and without the
+    // dead-end check pruning the searches.
     for (bool fastSearch : {true, false}) {
-        SolverOptions options{c.drawCount, c.maxRecycles, 2'000'000, 0};
-        options.fastSearch = fastSearch;
-        Solver solver(options);
-        SolveResult result = solver.Solve(c.position);
-        EXPECT_EQ(result.status, c.expected) << (fastSearch ? "fast search first" : "proof's moves alone");
-        if (c.expected == SolveStatus::Solved) {
-            EXPECT_FALSE(result.steps.empty());
-            EXPECT_LE(result.recycles, c.maxRecycles < 0 ? 99 : c.maxRecycles);
+        for (bool deadEnds : {true, false}) {
+            SolverOptions options{c.drawCount, c.maxRecycles, 2'000'000, 0};
+            options.fastSearch = fastSearch;
+            options.deadEnds = deadEnds;
+            Solver solver(options);
+            SolveResult result = solver.Solve(c.position);
+            EXPECT_EQ(result.status, c.expected)
+                << (fastSearch ? "fast search first" : "proof's moves alone") << (deadEnds ? ", dead ends pruned" : "");
+            if (c.expected == SolveStatus::Solved) {
+                EXPECT_FALSE(result.steps.empty());
+                EXPECT_LE(result.recycles, c.maxRecycles < 0 ? 99 : c.maxRecycles);
+            }
         }
     }
 }
@@ -145,6 +154,116 @@ std::vector<PositionCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SmallPositions, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DeadEndCase {
+    const char* name;
+    std::function<Position(int drawCount)> position; // the stock laid out for the draw count
+    bool dead;                                       // whether the dead-end check must prove it lost
+};
+
+void PrintTo(const DeadEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DeadEndPositions : public ::testing::TestWithParam<DeadEndCase> {};
+
+// Won positions in which some card looks stuck for good but is not (the check must not call them
+// lost), and lost ones where a card can never leave the card it lies on (the check must see it,
+// with no search). The search agrees in both draw modes.
+TEST_P(DeadEndPositions, AreToldApart) {
+    const DeadEndCase& c = GetParam();
+    for (int drawCount : {1, 3}) {
+        const Position position = c.position(drawCount);
+        ASSERT_TRUE(IsValidPosition(position));
+        EXPECT_EQ(IsDeadEnd(position), c.dead) << "draw " << drawCount;
+        // Without the check the search wins the won ones; it may not finish the lost ones.
+        SolverOptions options{drawCount, -1, 200'000, 0};
+        options.deadEnds = false;
+        SolveResult result = Solver(options).Solve(position);
+        if (c.dead) {
+            EXPECT_NE(result.status, SolveStatus::Solved) << "draw " << drawCount;
+        } else {
+            EXPECT_EQ(result.status, SolveStatus::Solved) << "draw " << drawCount;
+        }
+        options.deadEnds = true;
+        result = Solver(options).Solve(position);
+        EXPECT_EQ(result.status, c.dead ? SolveStatus::Unsolvable : SolveStatus::Solved) << "draw " << drawCount;
+        EXPECT_EQ(result.deadAtStart, c.dead);
+    }
+}
+
+std::vector<DeadEndCase> DeadEndCases() {
+    std::vector<DeadEndCase> cases;
+    // 9H must leave to uncover 8H; its parents are 10C, under it, and 10S, which is home: 10S
+    // comes back onto JH and takes 9H.
+    cases.push_back({"OnlyParentComesBackFromTheFoundation",
+                     [](int draw) {
+                         return MakePosition({13, 7, 9, 10},
+                                             {{2, {Card(10, C), Card(8, H), Card(9, H)}}, {0, {Card(11, H)}}}, {},
+                                             draw);
+                     },
+                     false});
+    // KH lies on QH and no pile is empty; 5C goes home and leaves a pile for it.
+    cases.push_back({"KingIntoAPileThatEmpties",
+                     [](int draw) {
+                         return MakePosition({8, 11, 4, 13},
+                                             {{1, {Card(12, H), Card(13, H)}},
+                                              {0, {Card(5, C)}},
+                                              {0, {Card(9, D)}},
+                                              {0, {Card(10, D)}},
+                                              {0, {Card(11, D)}},
+                                              {0, {Card(12, D)}},
+                                              {0, {Card(13, D)}}},
+                                             {}, draw);
+                     },
+                     false});
+    // 8H on 9S can go nowhere by itself (9C and 7H lie under it): 9S carries it onto 10D.
+    cases.push_back({"RunCarriesTheStuckCardAway",
+                     [](int draw) {
+                         return MakePosition(
+                             {9, 6, 8, 8}, {{2, {Card(9, C), Card(7, H), Card(9, S), Card(8, H)}}, {0, {Card(10, D)}}},
+                             {}, draw);
+                     },
+                     false});
+    // 5H lies on 4H, 6C and 6S: both its parents and the card it needs at home are under it.
+    cases.push_back(
+        {"CardOnItsParentsAndItsLowerCard",
+         [](int draw) {
+             return MakePosition({13, 3, 5, 5}, {{3, {Card(6, S), Card(6, C), Card(4, H), Card(5, H)}}}, {}, draw);
+         },
+         true});
+    // Each red five lies on its lower card and on one black six; the other six lies under the
+    // other five. The Kings' runs can move about but uncover nothing.
+    cases.push_back({"TwoPilesHoldEachOthersParents",
+                     [](int draw) {
+                         return MakePosition({3, 3, 5, 5},
+                                             {{2, {Card(6, S), Card(4, H), Card(5, H)}},
+                                              {2, {Card(6, C), Card(4, D), Card(5, D)}},
+                                              {0, {Card(13, D), Card(12, S), Card(11, D)}},
+                                              {0, {Card(13, H), Card(12, C), Card(11, H)}}},
+                                             {}, draw);
+                     },
+                     true});
+    // Every pile holds a card that waits for another pile to empty first: four Kings on their
+    // Queens, and three Jacks whose parents and lower cards lie under the Kings.
+    cases.push_back({"KingsWithNoPileThatCanEmpty",
+                     [](int draw) {
+                         return MakePosition({9, 9, 11, 9},
+                                             {{2, {Card(10, H), Card(12, H), Card(13, H)}},
+                                              {2, {Card(10, D), Card(12, D), Card(13, D)}},
+                                              {2, {Card(10, S), Card(12, S), Card(13, S)}},
+                                              {1, {Card(12, C), Card(13, C)}},
+                                              {0, {Card(11, H)}},
+                                              {0, {Card(11, D)}},
+                                              {0, {Card(11, S)}}},
+                                             {}, draw);
+                     },
+                     true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DeadEndPositions, ::testing::ValuesIn(DeadEndCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PositionTest, RefusesPositionsThatAreNotALegalLayout) {
