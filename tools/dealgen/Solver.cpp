@@ -534,6 +534,36 @@ struct Solver::Impl {
         return extra;
     }
 
+    // Another estimate of the steps a win from here takes, in tenths, fitted by least squares to
+    // the steps left along shortened wins of deals outside the benchmark's series: by the cards
+    // not home, the face-down cards, the stock's draws, the tableau moves StepsLeftAtLeast counts
+    // for cards on a lower one of their suit, the piles with face-down cards, the waste cards
+    // under the top (per draw), the talon cards, and per pile 1 + 2 + ... over its face-down
+    // cards (a deep pile costs more than its count). A search it steers ends in other wins than
+    // one the guess steers; both prune by the sure bound. `atLeast` is StepsLeftAtLeast().
+    int StepsLeftFitted10(int atLeast) const {
+        int down = 0;
+        int piled = 0;
+        int depth = 0;
+        for (const Pile& pile : piles) {
+            down += pile.down;
+            piled += pile.down > 0;
+            depth += pile.down * (pile.down + 1) / 2;
+        }
+        const int home = 52 - foundTotal;
+        const int stock = DrawsBetween(w, tlen);
+        const int features[8] = {
+            home, down, stock, atLeast - home - down - stock, piled, w > 1 ? (w - 1) / options.drawCount : 0,
+            tlen, depth};
+        // Hundredths of a step per unit, drawing one and drawing three.
+        static constexpr int kWeights[2][8] = {{84, 76, 356, 115, 71, 335, -172, 35},
+                                               {81, 77, 190, 105, 23, 193, 76, 35}};
+        const int* weights = kWeights[options.drawCount == 1 ? 0 : 1];
+        int sum = 0;
+        for (int i = 0; i < 8; ++i) sum += weights[i] * features[i];
+        return std::max(sum / 10, 0);
+    }
+
     void UndoLast() {
         Applied a = path.back();
         path.pop_back();
@@ -1248,7 +1278,8 @@ struct Solver::Impl {
         }
     }
 
-    void ShortenBestFirst(uint64_t budget, int weightTimesTwo) {
+    // `weight` in percent; `fitted`: steered by StepsLeftFitted10 rather than the guess.
+    void ShortenBestFirst(uint64_t budget, int weight, bool fitted) {
         Init(start);
         visited.Reset();
         ApplyAutos();
@@ -1260,10 +1291,11 @@ struct Solver::Impl {
         // Min-heap of (priority, -g, node): among equal priorities the deeper position first.
         using Entry = std::pair<uint64_t, uint32_t>;
         std::vector<Entry> heap;
-        auto priority = [&](int g, int h) {
-            return (static_cast<uint64_t>(2 * g + weightTimesTwo * h) << 16) | static_cast<uint64_t>(0xffff - g);
+        auto priority = [&](int g, int atLeast) {
+            const int tenths = fitted ? StepsLeftFitted10(atLeast) : 10 * (atLeast + StepsLeftGuess());
+            return (static_cast<uint64_t>(1000 * g + weight * tenths) << 16) | static_cast<uint64_t>(0xffff - g);
         };
-        heap.push_back({priority(openNodes[0].g, openNodes[0].h + StepsLeftGuess()), 0});
+        heap.push_back({priority(openNodes[0].g, openNodes[0].h), 0});
         const uint64_t stop = nodes + budget;
         Move moves[kMaxMoves];
         while (!heap.empty() && nodes < stop) {
@@ -1286,8 +1318,7 @@ struct Solver::Impl {
                         visited.Visit(Key(), recycles, static_cast<unsigned>(pathCost))) {
                         openNodes.push_back(
                             OpenNode{node, moves[i], static_cast<uint16_t>(pathCost), static_cast<uint16_t>(h)});
-                        heap.push_back(
-                            {priority(pathCost, h + StepsLeftGuess()), static_cast<uint32_t>(openNodes.size() - 1)});
+                        heap.push_back({priority(pathCost, h), static_cast<uint32_t>(openNodes.size() - 1)});
                         std::push_heap(heap.begin(), heap.end(), std::greater<>());
                     }
                 }
@@ -1495,9 +1526,13 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
             s.bestSteps = result.steps;
             s.noise = 0;
             s.attemptLimit = 0;
-            // A greedier pass finds a good bound fast; a more careful one then searches below it.
-            s.ShortenBestFirst(given.shortenNodes / 4, 4);
-            s.ShortenBestFirst(given.shortenNodes - given.shortenNodes / 4, 3);
+            // Each pass prunes by the best win so far: a greedier one finds a good bound fast, a
+            // more careful one searches below it, and one steered by the fitted estimate (which
+            // ends in other wins) takes the rest.
+            const uint64_t budget = given.shortenNodes;
+            s.ShortenBestFirst(budget * 13 / 100, 200, false);
+            s.ShortenBestFirst(budget * 40 / 100, 150, false);
+            s.ShortenBestFirst(budget - budget * 53 / 100, 100, true);
             s.PolishBest();
             s.options = given;
             result.steps = std::move(s.bestSteps);
