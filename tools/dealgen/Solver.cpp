@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 #include <cstring>
-#include <unordered_map>
 
 namespace dealgen {
 
@@ -180,6 +179,81 @@ private:
     }
 
     std::vector<uint64_t> _slots = std::vector<uint64_t>(kInitial, 0);
+    size_t _mask = kInitial - 1;
+    size_t _count = 0;
+};
+
+// The open positions' indices by key (see Solver::Impl::Search): linear probing with deletion by
+// shifting back, so that no search leaves tombstones behind.
+class OpenTable {
+public:
+    static constexpr int32_t kAbsent = -1;
+
+    int32_t Find(uint64_t key) const {
+        for (size_t i = Home(key);; i = (i + 1) & _mask) {
+            if (_slots[i].index == kAbsent) return kAbsent;
+            if (_slots[i].key == key) return _slots[i].index;
+        }
+    }
+
+    void Set(uint64_t key, int32_t index) {
+        if ((_count + 1) * 2 > _slots.size()) Grow();
+        size_t i = Home(key);
+        while (_slots[i].index != kAbsent && _slots[i].key != key) i = (i + 1) & _mask;
+        if (_slots[i].index == kAbsent) ++_count;
+        _slots[i] = {key, index};
+    }
+
+    // Removes the key if it maps to this index.
+    void Erase(uint64_t key, int32_t index) {
+        size_t i = Home(key);
+        while (_slots[i].index != kAbsent && _slots[i].key != key) i = (i + 1) & _mask;
+        if (_slots[i].index != index) return;
+        --_count;
+        // Shift back the entries after it whose home lies at or before the hole.
+        for (size_t j = (i + 1) & _mask; _slots[j].index != kAbsent; j = (j + 1) & _mask) {
+            const size_t home = Home(_slots[j].key);
+            if (((j - home) & _mask) >= ((j - i) & _mask)) {
+                _slots[i] = _slots[j];
+                i = j;
+            }
+        }
+        _slots[i].index = kAbsent;
+    }
+
+    void Clear() {
+        if (_count == 0) return;
+        if (_slots.size() > kInitial) {
+            std::vector<Slot>(kInitial).swap(_slots);
+            _mask = kInitial - 1;
+        } else {
+            std::fill(_slots.begin(), _slots.end(), Slot{});
+        }
+        _count = 0;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        int32_t index = kAbsent;
+    };
+    static constexpr size_t kInitial = size_t{1} << 12;
+
+    size_t Home(uint64_t key) const { return static_cast<size_t>(key >> 24) & _mask; }
+
+    void Grow() {
+        std::vector<Slot> old(_slots.size() * 2);
+        old.swap(_slots);
+        _mask = _slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index == kAbsent) continue;
+            size_t i = Home(slot.key);
+            while (_slots[i].index != kAbsent) i = (i + 1) & _mask;
+            _slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> _slots = std::vector<Slot>(kInitial);
     size_t _mask = kInitial - 1;
     size_t _count = 0;
 };
@@ -929,12 +1003,12 @@ struct Solver::Impl {
     bool trackOpen = false;
     int32_t openCounter = 0;
     std::vector<OpenEntry> openStack;
-    std::unordered_map<uint64_t, int32_t> openIndex;
+    OpenTable openIndex;
 
     void ForgetOpen() {
         for (const OpenEntry& entry : openStack) visited.MarkUnknown(entry.key);
         openStack.clear();
-        openIndex.clear();
+        openIndex.Clear();
         openCounter = 0;
     }
 
@@ -957,8 +1031,8 @@ struct Solver::Impl {
         const uint64_t key = Key();
         if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
             if (trackOpen) {
-                auto it = openIndex.find(key);
-                if (it != openIndex.end()) low = std::min(low, it->second);
+                const int32_t open = openIndex.Find(key);
+                if (open != OpenTable::kAbsent) low = std::min(low, open);
             }
             UndoTo(mark);
             return false;
@@ -982,7 +1056,7 @@ struct Solver::Impl {
         int32_t reached = index;
         if (trackOpen) {
             openStack.push_back({key, index});
-            openIndex[key] = index;
+            openIndex.Set(key, index);
         }
         Move moves[kMaxMoves];
         int n = Generate(moves);
@@ -999,8 +1073,7 @@ struct Solver::Impl {
             for (;;) {
                 OpenEntry entry = openStack.back();
                 openStack.pop_back();
-                auto it = openIndex.find(entry.key);
-                if (it != openIndex.end() && it->second == entry.index) openIndex.erase(it);
+                openIndex.Erase(entry.key, entry.index);
                 if (entry.index == index) break;
             }
         }
@@ -1028,6 +1101,9 @@ struct Solver::Impl {
     // - Drawing one with any number of recycles, a talon card to the tableau: every talon card
     //   stays within reach, so it can wait until a card goes onto it (going home or to another
     //   pile it can do from the talon, and moving on with the run below it it can wait for).
+    //   (Otherwise taking it changes which talon cards draws reach, so it could wait only until
+    //   the next talon move too; searched so, the position between the two costs more to
+    //   generate again on each road to it than it saves.)
     bool SearchLinked(const Move& m, int32_t& reached) {
         const size_t mark = path.size();
         Move next[kMaxMoves];
