@@ -283,9 +283,19 @@ inline uint64_t CardsGoingOnto(uint64_t cards) {
     return red | red << 13 | black << 26 | black << 39;
 }
 
+// The talon as the dead-end check sees it: cards in draw order, the waste length, and whether a
+// recycle is still allowed.
+struct TalonView {
+    const uint8_t* cards;
+    int len;
+    int waste;
+    int drawCount;
+    bool recycle;
+};
+
 // True when no play from the position wins, shown without searching: some tableau card can never
-// leave the card it lies on. An optimistic game over two facts per card, grown to the least fixed
-// point, holds everything any real play can do:
+// leave the card it lies on, or some talon card never leaves the talon. An optimistic game over
+// facts that only grow, taken to its least fixed point, holds everything any real play can do:
 // - `off`: a tableau card leaves the card under it (or the pile's base) at some time. Every card
 //   must, to go home. When it first does it moves as the bottom of what it carries (cards on it
 //   only ever leave it or travel with it), face up (a face-down card is turned only once it is
@@ -295,14 +305,18 @@ inline uint64_t CardsGoingOnto(uint64_t cards) {
 //   has left it (whatever else happened to the pile); a talon or foundation card only once it has
 //   been put onto the tableau: onto a reached parent, or a King into an empty pile. A foundation
 //   card comes back only after every card above it on its foundation has.
+// - `open`: a talon position comes to the waste top at some time: the waste top now, a position
+//   the draws of this pass or (with a recycle left) of a fresh pass stop at, the one under a card
+//   that leaves from the top, or, with a recycle left, any position after one whose card leaves
+//   (taking a card out shifts the later ones against the draws of the next passes; taking the top
+//   does not change where the draws of this pass stop). A talon card leaves only from the top.
 // A pile is empty at some time only if it is now or its bottom card leaves its base. A card goes
-// home only if it is a foundation card now, or a talon or reached tableau card whose lower cards
-// all go home. Each rule asks of a real play only what the real move needs at an earlier time, so
-// by induction over the moves of a won play every card of it gets `off`: a card that cannot
-// proves the position lost under the full rules (any draw count and recycle limit: the talon is
-// taken as wholly reachable). The positions it finds are simply lost, so the searches treat them
-// as positions without moves.
-bool NoCardCanLeave(const Pile* piles, const uint8_t* found) {
+// home only if it is a foundation card now, or an open talon card or a reached tableau card whose
+// lower cards all go home. Each rule asks of a real play only what the real move needs at an
+// earlier time, so by induction over the moves of a won play every card of it gets `off` and every
+// talon card leaves: a card that cannot proves the position lost under the full rules. The
+// positions it finds are simply lost, so the searches treat them as positions without moves.
+bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& talonView) {
     uint64_t tableau = 0, faceUp = 0, reached = 0;
     uint8_t below[52]; // the card under a tableau card, kNone for a pile's bottom card
     bool empty = false;
@@ -328,33 +342,84 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found) {
         if (found[s] > 0) homeTops |= CardBit(s * 13 + found[s] - 1);
     }
     const uint64_t talon = kAllCards & ~tableau & ~home;
+    // Talon positions the draws stop at, without a card leaving.
+    const int tlen = talonView.len, draw = talonView.drawCount;
+    const uint32_t allPositions = (uint32_t{1} << tlen) - 1;
+    uint32_t aligned = 0;
+    if (tlen > 0) {
+        aligned |= uint32_t{1} << (tlen - 1);
+        if (talonView.waste > 0) aligned |= uint32_t{1} << (talonView.waste - 1);
+        for (int k = talonView.waste - 1 + draw; k < tlen; k += draw) aligned |= uint32_t{1} << k;
+        if (talonView.recycle)
+            for (int k = draw - 1; k < tlen; k += draw) aligned |= uint32_t{1} << k;
+    }
+    // Drawing one with a recycle left reaches every talon card at any time.
+    const bool wholeTalon = aligned == allPositions;
+    uint32_t open = aligned, leavingTalon = 0, goesAt = 0;
+    uint64_t talonOpen = wholeTalon ? talon : 0, goesSeen = 0;
+    uint8_t positionOf[52];
+    if (!wholeTalon) {
+        for (int k = 0; k < tlen; ++k) positionOf[talonView.cards[k]] = static_cast<uint8_t>(k);
+        for (uint32_t rest = open; rest != 0; rest &= rest - 1)
+            talonOpen |= CardBit(talonView.cards[__builtin_ctz(rest)]);
+    }
     uint64_t off = 0;
     for (;;) {
         // Cards whose lower cards can all go home: each suit from its foundation up while the next
         // card can be reached.
         uint64_t homeReady = 0;
-        const uint64_t homeable = home | talon | reached;
+        const uint64_t homeable = home | talonOpen | reached;
         for (int s = 0; s < 4; ++s) {
             const uint64_t run = homeable >> (13 * s) & kSuitCards;
             homeReady |= ((run ^ (run + 1)) & kSuitCards) << (13 * s);
         }
         const uint64_t ontoReached = CardsGoingOnto(reached) | (empty ? kKings : 0);
+        // Where a reached card (or a talon card at the top) can go.
+        const uint64_t canGo = ontoReached | homeReady;
         const uint64_t leaving = tableau & ~off & (faceUp | reached) & (ontoReached | (homeReady & reached));
         // A foundation card comes back only once the cards above it on its foundation have.
         const uint64_t back = home & (homeTops | ((reached & home) >> 1 & ~kKings));
-        const uint64_t placed = (talon | back) & ~reached & ontoReached;
-        if ((leaving | placed) == 0) return true;
-        off |= leaving;
+        const uint64_t placed = (talonOpen | back) & ~reached & ontoReached;
+        bool changed = (leaving | placed) != 0;
         reached |= placed;
         for (uint64_t rest = leaving; rest != 0; rest &= rest - 1) {
-            const uint8_t under = below[__builtin_ctzll(rest)];
-            if (under == kNone) {
-                empty = true;
-            } else {
+            // Down the pile while each card uncovered can go on at once.
+            for (int c = __builtin_ctzll(rest);;) {
+                off |= CardBit(c);
+                const uint8_t under = below[c];
+                if (under == kNone) {
+                    empty = true;
+                    break;
+                }
                 reached |= CardBit(under);
+                if ((off & CardBit(under)) != 0 || (canGo & CardBit(under)) == 0) break;
+                c = under;
             }
         }
-        if ((tableau & ~off) == 0) return false;
+        if (!wholeTalon) {
+            // A talon card leaves from the top for home or onto a reached parent.
+            for (uint64_t rest = canGo & talon & ~goesSeen; rest != 0; rest &= rest - 1)
+                goesAt |= uint32_t{1} << positionOf[__builtin_ctzll(rest)];
+            goesSeen |= canGo & talon;
+            const uint32_t before = open;
+            for (;;) {
+                const uint32_t leave = open & goesAt;
+                uint32_t next = open | leave >> 1;
+                if (talonView.recycle && leave != 0)
+                    next |= allPositions & ~((uint32_t{2} << __builtin_ctz(leave)) - 1);
+                if (next == open) {
+                    changed |= leave != leavingTalon;
+                    leavingTalon = leave;
+                    break;
+                }
+                open = next;
+                changed = true;
+            }
+            for (uint32_t rest = open & ~before; rest != 0; rest &= rest - 1)
+                talonOpen |= CardBit(talonView.cards[__builtin_ctz(rest)]);
+        }
+        if ((tableau & ~off) == 0 && (wholeTalon || leavingTalon == allPositions)) return false;
+        if (!changed) return true;
     }
 }
 
@@ -402,7 +467,10 @@ struct Solver::Impl {
     bool RunPhase(bool& exhausted);
     bool StartIsDeadEnd() {
         Init(start);
-        return NoCardCanLeave(piles, found);
+        return DeadEnd();
+    }
+    bool DeadEnd() const {
+        return NoCardCanLeave(piles, found, TalonView{talon, tlen, w, options.drawCount, RecycleAllowed()});
     }
     SolveResult Solve(const SolverOptions& given);
 
@@ -1037,7 +1105,7 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
-        if (options.deadEnds && NoCardCanLeave(piles, found)) {
+        if (options.deadEnds && DeadEnd()) {
             // Lost whatever follows: kept as searched to the end, reaching nothing open.
             ++deadEnds;
             UndoTo(mark);
@@ -1490,7 +1558,7 @@ bool IsValidPosition(const Position& position) {
     return count == 52;
 }
 
-bool IsDeadEnd(const Position& position) {
+bool IsDeadEnd(const Position& position, int drawCount, bool recycleAllowed) {
     if (!IsValidPosition(position)) return false;
     Pile piles[7];
     for (int p = 0; p < 7; ++p) {
@@ -1501,7 +1569,11 @@ bool IsDeadEnd(const Position& position) {
     }
     uint8_t found[4];
     for (int s = 0; s < 4; ++s) found[s] = static_cast<uint8_t>(position.foundation[s]);
-    return NoCardCanLeave(piles, found);
+    uint8_t talon[kStockCards];
+    for (size_t k = 0; k < position.talon.size(); ++k) talon[k] = static_cast<uint8_t>(position.talon[k] - 1);
+    return NoCardCanLeave(
+        piles, found,
+        TalonView{talon, static_cast<int>(position.talon.size()), position.waste, drawCount, recycleAllowed});
 }
 
 Solver::Solver(SolverOptions options) : _options(options), _impl(std::make_unique<Impl>(options)) {}

@@ -46,9 +46,11 @@ Position DealtPosition(const Deal& deal);
 // the Ace up), fits the solver's limits and every pile's face-up cards form a run.
 bool IsValidPosition(const Position& position);
 
-// True when a card on the tableau can never leave the card it lies on, whatever is played, so no
-// win exists: an optimistic relaxation of the rules, with no search. False for invalid positions.
-bool IsDeadEnd(const Position& position);
+// True when a card on the tableau can never leave the card it lies on, or a talon card never
+// leaves the talon, whatever is played, so no win exists: an optimistic relaxation of the rules,
+// with no search. Drawing `drawCount` cards, with or without a recycle left (drawing one with a
+// recycle left reaches every talon card). False for invalid positions.
+bool IsDeadEnd(const Position& position, int drawCount = 1, bool recycleAllowed = true);
 
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;

@@ -42,7 +42,12 @@ public:
     // takes positions from a stack as Wins does and stops after `limit` of them; a position is
     // won when a move seen leads from it to a won one, and lost only when the search ended by
     // itself; the others stay unknown (nullopt).
-    std::vector<std::pair<Position, std::optional<bool>>> Classify(const Position& position, size_t limit) {
+    struct Classified {
+        Position position;
+        int recycles; // spent to reach it
+        std::optional<bool> wins;
+    };
+    std::vector<Classified> Classify(const Position& position, size_t limit) {
         _index.clear();
         _states.clear();
         _edges.clear();
@@ -85,11 +90,12 @@ public:
                     queue.push_back(from);
                 }
         }
-        std::vector<std::pair<Position, std::optional<bool>>> classified;
+        std::vector<Classified> classified;
         for (size_t i = 0; i < _states.size(); ++i)
-            classified.emplace_back(_states[i].first, wins[i]    ? std::optional<bool>(true)
-                                                      : complete ? std::optional<bool>(false)
-                                                                 : std::nullopt);
+            classified.push_back({_states[i].first, _states[i].second,
+                                  wins[i]    ? std::optional<bool>(true)
+                                  : complete ? std::optional<bool>(false)
+                                             : std::nullopt});
         return classified;
     }
 
@@ -216,8 +222,8 @@ private:
 };
 
 // A random position with `out` cards off the foundations: the rest of each suit is home, the
-// cards out lie in piles (only the top face up) and in the talon.
-Position RandomPosition(std::mt19937& random, int out) {
+// cards out lie in piles (only the top face up) and in the talon (at least `minTalon` of them).
+Position RandomPosition(std::mt19937& random, int out, int minTalon = 0) {
     Position p;
     std::vector<int> cards;
     std::array<int, 4> cut{};
@@ -229,7 +235,7 @@ Position RandomPosition(std::mt19937& random, int out) {
     }
     p.foundation = cut;
     std::shuffle(cards.begin(), cards.end(), random);
-    const int talon = static_cast<int>(random() % static_cast<unsigned>(out / 2 + 1));
+    const int talon = std::max(minTalon, static_cast<int>(random() % static_cast<unsigned>(out / 2 + 1)));
     p.talon.assign(cards.begin(), cards.begin() + talon);
     p.waste = p.talon.empty() ? 0 : static_cast<int>(random() % (p.talon.size() + 1));
     const int piles = 1 + static_cast<int>(random() % 7);
@@ -297,32 +303,55 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
     EXPECT_GE(lost, 5);
 }
 
+struct DeadEndMode {
+    const char* name;
+    int drawCount;
+    int maxRecycles;
+};
+
+class DeadEndCheck : public ::testing::TestWithParam<DeadEndMode> {};
+
 // The dead-end check on random small positions and every position play reaches from them (runs
-// built and moved, Kings in emptied piles, cards back from the foundations), against the most
-// permissive game (draw one, any number of recycles: every talon card can be brought up at any
-// time): it may call a position lost only when no play wins it, and it must catch many of those.
-TEST(DeadEndCheck, NeverCallsAWinnablePositionLost) {
-    std::mt19937 random(2026);
-    FullRules full(1, -1);
-    int won = 0, lost = 0, caught = 0;
-    for (int k = 0; k < 300; ++k) {
-        const Position start = RandomPosition(random, 8 + k % 8);
-        for (const auto& [position, wins] : full.Classify(start, 400)) {
+// built and moved, Kings in emptied piles, cards back from the foundations, the talon drawn and
+// recycled), against an exhaustive search under the full rules: it may call a position lost only
+// when no play wins it, and it must catch many of those.
+TEST_P(DeadEndCheck, NeverCallsAWinnablePositionLost) {
+    const DeadEndMode& mode = GetParam();
+    std::mt19937 random(static_cast<unsigned>(2026 + mode.drawCount * 10 + mode.maxRecycles));
+    FullRules full(mode.drawCount, mode.maxRecycles);
+    int won = 0, lost = 0, caught = 0, byTalon = 0;
+    for (int k = 0; k < 120; ++k) {
+        // Every other one with most cards in the talon, where draws of three leave some out.
+        const Position start = RandomPosition(random, 8 + k % 8, k % 2 == 0 ? 0 : 6 + k % 4);
+        for (const auto& [position, recycles, wins] : full.Classify(start, 400)) {
             if (!wins) continue;
-            const bool dead = IsDeadEnd(position);
+            const bool dead = IsDeadEnd(position, mode.drawCount, mode.maxRecycles < 0 || recycles < mode.maxRecycles);
             if (*wins) {
                 ++won;
-                ASSERT_FALSE(dead) << "from position " << k << ": " << Describe(position);
+                ASSERT_FALSE(dead) << "from position " << k << ", " << recycles << " recycles: " << Describe(position);
             } else {
                 ++lost;
                 caught += dead ? 1 : 0;
+                byTalon += dead && !IsDeadEnd(position) ? 1 : 0; // not with the whole talon reachable
             }
         }
     }
-    EXPECT_GE(won, 10000);
-    EXPECT_GE(lost, 1000);
+    EXPECT_GE(won, 20000);
+    EXPECT_GE(lost, 50);
     EXPECT_GE(caught * 2, lost) << caught << " of " << lost << " lost positions caught";
+    // With no recycle left, talon cards the draws pass over are seen too.
+    if (mode.maxRecycles == 0) {
+        EXPECT_GT(byTalon, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeadEndCheck,
+                         ::testing::Values(DeadEndMode{"DrawOneAnyRecycles", 1, -1},
+                                           DeadEndMode{"DrawOneNoRecycle", 1, 0},
+                                           DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
+                                           DeadEndMode{"DrawThreeOneRecycle", 3, 1},
+                                           DeadEndMode{"DrawThreeNoRecycle", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,
                          ::testing::Values(EndgameCase{"DrawOneAnyRecycles", 1, -1, true},

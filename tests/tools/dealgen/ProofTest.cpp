@@ -160,6 +160,7 @@ struct DeadEndCase {
     const char* name;
     std::function<Position(int drawCount)> position; // the stock laid out for the draw count
     bool dead;                                       // whether the dead-end check must prove it lost
+    bool deadDrawingThree = dead;                    // the same, drawing three
 };
 
 void PrintTo(const DeadEndCase& c, std::ostream* out) {
@@ -169,28 +170,48 @@ void PrintTo(const DeadEndCase& c, std::ostream* out) {
 class DeadEndPositions : public ::testing::TestWithParam<DeadEndCase> {};
 
 // Won positions in which some card looks stuck for good but is not (the check must not call them
-// lost), and lost ones where a card can never leave the card it lies on (the check must see it,
-// with no search). The search agrees in both draw modes.
+// lost), and lost ones where a card can never leave the card it lies on or the talon (the check
+// must see it, with no search). The search agrees in both draw modes.
 TEST_P(DeadEndPositions, AreToldApart) {
     const DeadEndCase& c = GetParam();
     for (int drawCount : {1, 3}) {
         const Position position = c.position(drawCount);
+        const bool dead = drawCount == 1 ? c.dead : c.deadDrawingThree;
         ASSERT_TRUE(IsValidPosition(position));
-        EXPECT_EQ(IsDeadEnd(position), c.dead) << "draw " << drawCount;
+        EXPECT_EQ(IsDeadEnd(position, drawCount), dead) << "draw " << drawCount;
         // Without the check the search wins the won ones; it may not finish the lost ones.
         SolverOptions options{drawCount, -1, 200'000, 0};
         options.deadEnds = false;
         SolveResult result = Solver(options).Solve(position);
-        if (c.dead) {
+        if (dead) {
             EXPECT_NE(result.status, SolveStatus::Solved) << "draw " << drawCount;
         } else {
             EXPECT_EQ(result.status, SolveStatus::Solved) << "draw " << drawCount;
         }
         options.deadEnds = true;
         result = Solver(options).Solve(position);
-        EXPECT_EQ(result.status, c.dead ? SolveStatus::Unsolvable : SolveStatus::Solved) << "draw " << drawCount;
-        EXPECT_EQ(result.deadAtStart, c.dead);
+        EXPECT_EQ(result.status, dead ? SolveStatus::Unsolvable : SolveStatus::Solved) << "draw " << drawCount;
+        EXPECT_EQ(result.deadAtStart, dead);
     }
+}
+
+// The spades' low cards in the talon in this draw order, the rest locked away under spades that
+// wait for them: drawing three shows 4S first, and 2S and 3S come up only after it leaves.
+Position SpadesInTheTalon(int drawCount, bool redFiveFree) {
+    Position position =
+        MakePosition({4, 4, 13, 1},
+                     {{redFiveFree ? 1 : 2, redFiveFree ? std::vector<int>{Card(5, D), Card(5, S)}
+                                                        : std::vector<int>{Card(5, D), Card(5, H), Card(5, S)}},
+                      {2, redFiveFree ? std::vector<int>{Card(6, D), Card(6, H), Card(6, S), Card(5, H)}
+                                      : std::vector<int>{Card(6, D), Card(6, H), Card(6, S)}},
+                      {2, {Card(7, D), Card(7, H), Card(7, S)}},
+                      {2, {Card(8, D), Card(8, H), Card(8, S)}},
+                      {4, {Card(10, H), Card(10, D), Card(9, H), Card(9, D), Card(9, S)}},
+                      {4, {Card(12, H), Card(12, D), Card(11, H), Card(11, D), Card(10, S)}},
+                      {4, {Card(13, H), Card(13, D), Card(12, S), Card(11, S), Card(13, S)}}},
+                     {}, drawCount);
+    position.talon = {Card(2, S), Card(3, S), Card(4, S)};
+    return position;
 }
 
 std::vector<DeadEndCase> DeadEndCases() {
@@ -260,6 +281,12 @@ std::vector<DeadEndCase> DeadEndCases() {
                                              {}, draw);
                      },
                      true});
+    // Drawing one brings 2S up; drawing three never does: 4S, on top, can go nowhere (its parents
+    // lie under 5S and 3S is under it), so 3S and 2S never come up.
+    cases.push_back(
+        {"TalonCardsUnderOneThatCannotLeave", [](int draw) { return SpadesInTheTalon(draw, false); }, false, true});
+    // The same with 5H free: 4S goes onto it, 3S onto 4H back from its foundation, and 2S comes up.
+    cases.push_back({"TalonCardsUnderOneThatLeaves", [](int draw) { return SpadesInTheTalon(draw, true); }, false});
     return cases;
 }
 
