@@ -82,7 +82,8 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     const int deals = static_cast<int>(indices.size());
     const double budget = EnvNumber("DEALGEN_BENCH_BUDGET", 10.0);
     const int recycles = static_cast<int>(EnvNumber("DEALGEN_BENCH_RECYCLES", -1));
-    const auto shorten = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", 1'000'000));
+    const auto shorten =
+        static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", static_cast<double>(dealgen::kShortenNodes)));
     const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
     const bool deadEnds = EnvNumber("DEALGEN_BENCH_DEADENDS", 1) != 0;
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));

@@ -33,13 +33,17 @@ struct DealPair {
     std::string solution;
 };
 
+// Search nodes per won deal spent on a shorter win by the tool and the benchmark: about two seconds
+// of a solving thread.
+inline constexpr uint64_t kShortenNodes = 4'000'000;
+
 struct LibraryOptions {
     int drawCount = 1;
     int pairs = 1000;
     uint64_t seed = 1;
-    uint64_t nodeLimit = 2'000'000;    // per deal; a node limit (not a clock) keeps the output reproducible
-    int maxRecycles = 2;               // library deals also win under Vegas scoring
-    uint64_t shortenNodes = 1'000'000; // per won deal, to look for a shorter win
+    uint64_t nodeLimit = 2'000'000;        // per deal; a node limit (not a clock) keeps the output reproducible
+    int maxRecycles = 2;                   // library deals also win under Vegas scoring
+    uint64_t shortenNodes = kShortenNodes; // per won deal, to look for a shorter win
     int threads = 4;
 };
 
@@ -56,7 +60,7 @@ std::vector<DealPair> GenerateLibrary(const LibraryOptions& options, LibraryStat
 // The six built-in first-game pairs: draw one 0..2, then draw three 0..2, each deck as the game
 // holds it and a solution found with as few recycles as the budget allows. Empty when one of
 // them is not solved.
-std::vector<DealPair> SolveBuiltinDeals(uint64_t nodeLimit, uint64_t shortenNodes = 1'000'000);
+std::vector<DealPair> SolveBuiltinDeals(uint64_t nodeLimit, uint64_t shortenNodes = kShortenNodes);
 
 // The library text: every line ends in CR LF.
 std::string WriteLibraryText(const std::vector<DealPair>& pairs);

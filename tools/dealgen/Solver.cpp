@@ -1,6 +1,7 @@
 #include "tools/dealgen/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstring>
 
@@ -66,6 +67,13 @@ struct Zobrist {
     }
 };
 const Zobrist kZobrist;
+
+// Per card, the cards of its suit below its rank (bit c for card c).
+constexpr std::array<uint64_t, 52> kLowerOfSuit = [] {
+    std::array<uint64_t, 52> lower{};
+    for (int c = 0; c < 52; ++c) lower[static_cast<size_t>(c)] = ((uint64_t{1} << (c % 13)) - 1) << (c / 13 * 13);
+    return lower;
+}();
 
 enum Kind : uint8_t {
     kTabFound,
@@ -644,23 +652,20 @@ struct Solver::Impl {
     // A card lying on a lower card of its own suit cannot go home before that one, so it must
     // leave the pile by a tableau move first: one each for the face-down ones (each leaves alone,
     // as the pile's top) and one for the face-up run, whose cards may leave together.
+    // (The cards of a run below one of its cards are higher, so only face-down ones can block.)
     int StepsLeftAtLeast() const {
         int extra = 0;
         for (const Pile& pile : piles) {
             extra += pile.down;
-            uint8_t lowest[4] = {13, 13, 13, 13};
-            bool runBlocks = false;
-            for (int k = 0; k < pile.len; ++k) {
-                int c = pile.cards[k];
-                bool blocks = lowest[SuitOf(c)] < RankOf(c);
-                if (k < pile.down) {
-                    extra += blocks;
-                } else {
-                    runBlocks |= blocks;
-                }
-                lowest[SuitOf(c)] = std::min<uint8_t>(lowest[SuitOf(c)], static_cast<uint8_t>(RankOf(c)));
+            uint64_t below = 0; // face-down cards under the current one
+            for (int k = 0; k < pile.down; ++k) {
+                const int c = pile.cards[k];
+                extra += (below & kLowerOfSuit[static_cast<size_t>(c)]) != 0;
+                below |= uint64_t{1} << c;
             }
-            extra += runBlocks;
+            uint64_t runNeeds = 0;
+            for (int k = pile.down; k < pile.len; ++k) runNeeds |= kLowerOfSuit[pile.cards[k]];
+            extra += (below & runNeeds) != 0;
         }
         return (52 - foundTotal) + extra + DrawsBetween(w, tlen);
     }

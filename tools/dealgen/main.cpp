@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     int pairs = 1000;
     uint64_t seed = 1;
     uint64_t nodes = 2'000'000;
-    uint64_t shortenNodes = 1'000'000;
+    uint64_t shortenNodes = dealgen::kShortenNodes;
     int maxRecycles = 2;
     int threads = 4;
     std::string outPath;
