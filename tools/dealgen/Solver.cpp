@@ -477,6 +477,15 @@ struct Solver::Impl {
         Init(start);
         return DeadEnd();
     }
+    // Whether the move that led here (the one before `mark`) can have made a live position a dead
+    // end: one that puts a card onto the tableau from another pile or the talon. A card going
+    // home, or coming back onto the tableau from its foundation top (from where it can always go
+    // home again), leaves the check nearly always as it was; skipping it there only prunes less.
+    bool MayHaveDied(size_t mark) const {
+        if (mark == 0) return true;
+        const uint8_t kind = path[mark - 1].move.kind;
+        return kind == kTabTab || kind == kTalonTab;
+    }
     bool DeadEnd() const {
         return NoCardCanLeave(piles, found, TalonView{talon, tlen, w, options.drawCount, RecycleAllowed()});
     }
@@ -1110,7 +1119,7 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
-        if (options.deadEnds && DeadEnd()) {
+        if (options.deadEnds && MayHaveDied(mark) && DeadEnd()) {
             // Lost whatever follows: kept as searched to the end, reaching nothing open.
             ++deadEnds;
             UndoTo(mark);
