@@ -413,8 +413,15 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
             for (;;) {
                 const uint32_t leave = open & goesAt;
                 uint32_t next = open | leave >> 1;
-                if (talonView.recycle && leave != 0)
-                    next |= allPositions & ~((uint32_t{2} << __builtin_ctz(leave)) - 1);
+                if (talonView.recycle && leave != 0) {
+                    // The next passes' draws stop at a position once as many cards before it have
+                    // left as it lies off their alignment.
+                    for (uint32_t closed = allPositions & ~next; closed != 0; closed &= closed - 1) {
+                        const int k = __builtin_ctz(closed);
+                        const int behind = ((k - (draw - 1)) % draw + draw) % draw;
+                        if (__builtin_popcount(leave & ((uint32_t{1} << k) - 1)) >= behind) next |= uint32_t{1} << k;
+                    }
+                }
                 if (next == open) {
                     changed |= leave != leavingTalon;
                     leavingTalon = leave;
