@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <random>
 #include <string>
@@ -8,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/dealgen/Library.h"
 #include "tools/dealgen/Solver.h"
 
 namespace dealgen {
@@ -343,6 +346,84 @@ TEST_P(DeadEndCheck, NeverCallsAWinnablePositionLost) {
     if (mode.maxRecycles == 0) {
         EXPECT_GT(byTalon, 0);
     }
+}
+
+// Plays a solution step on a position (a turn step changes nothing here: the uncovered card turns
+// with the move after it). False for a step that does not fit the position.
+bool PlayStep(Position& p, const Step& step, int drawCount) {
+    const int tlen = static_cast<int>(p.talon.size());
+    switch (step.action) {
+    case StepCode::ShiftDeckOnece:
+    case StepCode::ShiftDeckTwice:
+    case StepCode::ShiftDeckThird:
+        p.waste = std::min(tlen, p.waste + drawCount);
+        return true;
+    case StepCode::ReverseDeck:
+        p.waste = 0;
+        return true;
+    case StepCode::TurnCard:
+    case StepCode::Nothing:
+        return true;
+    case StepCode::Move:
+        break;
+    }
+    std::vector<int> moving;
+    if (p.waste > 0 && p.talon[static_cast<size_t>(p.waste - 1)] == step.idFrom) {
+        p.talon.erase(p.talon.begin() + (p.waste - 1));
+        --p.waste;
+        moving.push_back(step.idFrom);
+    } else if (p.foundation[CardSuit(step.idFrom)] == CardRank(step.idFrom)) {
+        --p.foundation[CardSuit(step.idFrom)];
+        moving.push_back(step.idFrom);
+    } else {
+        for (int k = 0; k < 7 && moving.empty(); ++k) {
+            auto& pile = p.piles[k];
+            const auto at = std::find(pile.begin(), pile.end(), step.idFrom);
+            if (at == pile.end()) continue;
+            moving.assign(at, pile.end());
+            pile.erase(at, pile.end());
+            if (!pile.empty() && p.faceDown[k] == static_cast<int>(pile.size())) --p.faceDown[k];
+        }
+    }
+    if (moving.empty()) return false;
+    for (int suit = 0; suit < 4; ++suit)
+        if (step.idTo == FoundationBase(suit) ||
+            (step.idTo > 0 && CardSuit(step.idTo) == suit && p.foundation[suit] == CardRank(step.idTo))) {
+            p.foundation[suit] += static_cast<int>(moving.size());
+            return moving.size() == 1;
+        }
+    for (int k = 0; k < 7; ++k) {
+        auto& pile = p.piles[k];
+        if (step.idTo == TableauBase(k) ? pile.empty() : !pile.empty() && pile.back() == step.idTo) {
+            pile.insert(pile.end(), moving.begin(), moving.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+// Real deals: no position along a win the searches find without the check is a dead end.
+TEST(WinsFoundWithoutTheCheck, NeverMeetADeadEnd) {
+    int positions = 0;
+    for (int drawCount : {1, 3}) {
+        SolverOptions options{drawCount, -1, 300'000, 0};
+        options.deadEnds = false;
+        Solver solver(options);
+        for (uint64_t i = 0; i < 24; ++i) {
+            const Deal deal = ShuffledDeal(11, i);
+            const SolveResult result = solver.Solve(deal);
+            if (result.status != SolveStatus::Solved) continue;
+            Position position = DealtPosition(deal);
+            for (size_t k = 0; k < result.steps.size(); ++k) {
+                ASSERT_FALSE(IsDeadEnd(position, drawCount))
+                    << "deal " << i << ", draw " << drawCount << ", step " << k;
+                ++positions;
+                ASSERT_TRUE(PlayStep(position, result.steps[k], drawCount)) << "deal " << i << ", step " << k;
+            }
+            EXPECT_EQ(position.foundation, (std::array<int, 4>{13, 13, 13, 13})) << "deal " << i;
+        }
+    }
+    EXPECT_GE(positions, 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeadEndCheck,
