@@ -1605,6 +1605,8 @@ Solver::~Solver() = default;
 // one) and shuffled priorities among near-equal moves; the first attempt follows the priorities
 // exactly. Positions an attempt searched to the end stay known as lost; the ones it was cut off in
 // are searched again. An attempt that ends without hitting its limit has searched every position.
+// The proof's search is one attempt: its wins are few (the fast search finds nearly all), and a
+// restart would forget every position still open in it and search them again.
 // True when won; `exhausted` tells a search that ran out of positions from one out of budget.
 bool Solver::Impl::RunPhase(bool& exhausted) {
     visited.Reset();
@@ -1618,7 +1620,7 @@ bool Solver::Impl::RunPhase(bool& exhausted) {
         Init(start);
         aborted = false;
         attemptStart = nodes;
-        attemptLimit = kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
+        attemptLimit = proofMoves ? 0 : kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
         noise = attempt == 0 ? 0 : kRestartNoise;
         int32_t low = 0;
         const bool won = Search(low);
