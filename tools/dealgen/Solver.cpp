@@ -315,9 +315,10 @@ struct TalonView {
 //   card comes back only after every card above it on its foundation has.
 // - `open`: a talon position comes to the waste top at some time: the waste top now, a position
 //   the draws of this pass or (with a recycle left) of a fresh pass stop at, the one under a card
-//   that leaves from the top, or, with a recycle left, any position after one whose card leaves
-//   (taking a card out shifts the later ones against the draws of the next passes; taking the top
-//   does not change where the draws of this pass stop). A talon card leaves only from the top.
+//   that leaves from the top, or, with a recycle left, a position once as many cards before it can
+//   leave as it lies off the next passes' stops (each card taken out before it shifts it by one
+//   against them; taking the top does not change where the draws of this pass stop). A talon card
+//   leaves only from the top.
 // A pile is empty at some time only if it is now or its bottom card leaves its base. A card goes
 // home only if it is a foundation card now, or an open talon card or a reached tableau card whose
 // lower cards all go home. Each rule asks of a real play only what the real move needs at an
