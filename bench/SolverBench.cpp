@@ -53,7 +53,7 @@ std::pair<double, double> Wilson(double successes, double n) {
     double p = successes / n;
     double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
     double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-    return {centre - half, centre + half};
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)}; // rounding can leave 0 and 1 by a hair
 }
 
 // The deal indices of the series to solve: DEALGEN_BENCH_INDICES, or 0 .. count - 1.
