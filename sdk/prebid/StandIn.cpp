@@ -45,21 +45,11 @@ void StandIn::LoadBid(const BidRequest& request, std::function<void(std::shared_
             if (onFailure) onFailure(error);
         };
     }
-    _pending.push_back(Pending{Now() + std::max(0.0, _settings.latencySeconds), std::move(answer)});
+    _pending.Add(Now() + std::max(0.0, _settings.latencySeconds), std::move(answer));
 }
 
 void StandIn::Update() {
-    double now = Now();
-    std::vector<Pending> due;
-    for (auto it = _pending.begin(); it != _pending.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = _pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& entry : due) entry.answer();
+    _pending.Run(Now());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // error, or (scripted) never. Timing follows the clock it is given.
 
 #include "sdk/prebid/Prebid.h"
+#include "sdk/support/DueActions.h"
 
 #include <deque>
 #include <functional>
@@ -41,13 +42,9 @@ public:
 
 private:
     double Now() const;
-    struct Pending {
-        double due;
-        std::function<void()> answer;
-    };
     StandInSettings _settings;
     std::deque<BidOutcome> _script;
-    std::vector<Pending> _pending;
+    sdk::DueActions _pending;
     std::vector<BidRequest> _requests;
     std::string _appId;
 };
