@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/IdentityConsent.h"
 #include "engine/core/Event.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
 #include "kit/startup/SingletonMonoless.h"
@@ -138,7 +139,7 @@ public:
 // The signals of the run.
 class InmobiSignalsImpl {
 public:
-    static constexpr int INMOBI_CONSENT_VENDOR_ID = 333;
+    static constexpr int INMOBI_CONSENT_VENDOR_ID = IdentityConsent::INMOBI_CONSENT_VENDOR_ID;
 
     // Once per run; a second call does nothing.
     static void Init(bool hasConsent);
