@@ -890,13 +890,14 @@ struct Solver::Impl {
         return movable;
     }
 
-    // Whether draws (and at most one recycle, `recycled`) can bring talon position pos to the
-    // waste top, as Generate finds: the top, each draw forward, then each draw after a recycle.
-    bool TalonReach(int pos, bool& recycled) const {
+    // Whether draws (and at most one recycle) can bring talon position pos to the waste top, as
+    // Generate finds: the top, each draw forward, then each draw after a recycle. `recycled`
+    // (the talon move's index) tells whether the fewest steps there take the recycle.
+    bool TalonReach(int pos, uint8_t& recycled) const {
         const int draw = options.drawCount;
-        recycled = false;
+        recycled = 0;
         if (pos == w - 1 || (pos >= w && ((pos + 1 - w) % draw == 0 || pos == tlen - 1))) return true;
-        recycled = true;
+        recycled = 1;
         return RecycleAllowed() && ((pos + 1) % draw == 0 || pos == tlen - 1);
     }
 
@@ -907,10 +908,9 @@ struct Solver::Impl {
         int n = 0;
         if ((talonMask >> card & 1) != 0) {
             const int pos = static_cast<int>(std::find(talon, talon + tlen, card) - talon);
-            bool recycled = false;
+            uint8_t recycled = 0;
             if (TalonReach(pos, recycled))
-                moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(to),
-                                  static_cast<uint8_t>(recycled ? 1 : 0), 0};
+                moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(to), recycled, 0};
             return n;
         }
         const int suit = SuitOf(card);
@@ -1266,21 +1266,6 @@ struct Solver::Impl {
             moves.push_back(CardMove{static_cast<uint8_t>(c), onto});
         }
         return moves;
-    }
-
-    // The talon move that brings position pos to the waste top with the fewest steps, if draws
-    // (and a recycle, when one is left) can bring it there.
-    bool TalonReach(int pos, uint8_t& recycled) const {
-        const int d = options.drawCount;
-        if (pos == w - 1 || (pos >= w && (pos == tlen - 1 || (pos + 1 - w) % d == 0))) {
-            recycled = 0;
-            return true;
-        }
-        if (RecycleAllowed() && (pos == tlen - 1 || (pos + 1) % d == 0)) {
-            recycled = 1;
-            return true;
-        }
-        return false;
     }
 
     // Plays one card move from the current position (automatic moves after it). A move already
