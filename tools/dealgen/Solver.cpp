@@ -873,7 +873,6 @@ struct Solver::Impl {
     // Bit c set: card c could move onto another card right now (face up on the tableau, in the
     // talon, a foundation top); `kingWaiting`: a King could move into an empty pile.
     uint64_t MovableCards(bool& kingWaiting) const {
-        constexpr uint64_t kKings = uint64_t{1} << 12 | uint64_t{1} << 25 | uint64_t{1} << 38 | uint64_t{1} << 51;
         uint64_t movable = talonMask;
         kingWaiting = (talonMask & kKings) != 0;
         for (const Pile& pile : piles) {
