@@ -1089,7 +1089,6 @@ struct Solver::Impl {
         uint64_t key;
         int32_t index;
     };
-    bool trackOpen = false;
     int32_t openCounter = 0;
     std::vector<OpenEntry> openStack;
     OpenTable openIndex;
@@ -1119,7 +1118,7 @@ struct Solver::Impl {
         if (foundTotal == 52 || FinishIfOpen()) return true;
         const uint64_t key = Key();
         if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
-            if (trackOpen) {
+            if (proofMoves) {
                 const int32_t open = openIndex.Find(key);
                 if (open != OpenTable::kAbsent) low = std::min(low, open);
             }
@@ -1143,7 +1142,7 @@ struct Solver::Impl {
         }
         const int32_t index = openCounter++;
         int32_t reached = index;
-        if (trackOpen) {
+        if (proofMoves) {
             openStack.push_back({key, index});
             openIndex.Set(key, index);
         }
@@ -1152,11 +1151,11 @@ struct Solver::Impl {
         for (int i = 0; i < n; ++i) {
             if (SearchMove(moves[i], reached)) return true;
             if (aborted) {
-                if (!trackOpen) visited.MarkUnknown(key);
+                if (!proofMoves) visited.MarkUnknown(key);
                 break;
             }
         }
-        if (trackOpen && !aborted && reached == index) {
+        if (proofMoves && !aborted && reached == index) {
             // Nothing searched from here reaches above it: it and the open positions after it
             // are lost.
             for (;;) {
@@ -1595,7 +1594,6 @@ Solver::~Solver() = default;
 // True when won; `exhausted` tells a search that ran out of positions from one out of budget.
 bool Solver::Impl::RunPhase(bool& exhausted) {
     visited.Reset();
-    trackOpen = proofMoves;
     ForgetOpen();
     stopAll = false;
     depthCut = false;
