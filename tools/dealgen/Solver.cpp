@@ -568,6 +568,11 @@ struct Solver::Impl {
         talonMask &= ~(uint64_t{1} << c);
         return c;
     }
+    // Where card c lies in the talon, or -1.
+    int TalonPosition(int c) const {
+        if ((talonMask >> c & 1) == 0) return -1;
+        return static_cast<int>(std::find(talon, talon + tlen, c) - talon);
+    }
     void TalonInsert(int pos, uint8_t c) {
         std::memmove(talon + pos + 1, talon + pos, static_cast<size_t>(tlen - pos));
         talon[pos] = c;
@@ -827,7 +832,7 @@ struct Solver::Impl {
                     if (found[suit] == 13) continue;
                     const int c = suit * 13 + found[suit];
                     if ((talonMask >> c & 1) == 0 || !SafeHome(c)) continue;
-                    const int pos = static_cast<int>(std::find(talon, talon + tlen, c) - talon);
+                    const int pos = TalonPosition(c);
                     if (best < 0 || pos < best) best = pos;
                 }
                 if (best >= 0) {
@@ -905,8 +910,7 @@ struct Solver::Impl {
     int MovesOnto(uint8_t card, int to, Move* moves) const {
         if (!Fits(card, to)) return 0;
         int n = 0;
-        if ((talonMask >> card & 1) != 0) {
-            const int pos = static_cast<int>(std::find(talon, talon + tlen, card) - talon);
+        if (const int pos = TalonPosition(card); pos >= 0) {
             uint8_t recycled = 0;
             if (TalonReach(pos, recycled))
                 moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(to), recycled, 0};
@@ -1304,9 +1308,7 @@ struct Solver::Impl {
                 }
                 m.from = static_cast<uint8_t>(from);
             } else {
-                int pos = -1;
-                for (int k = 0; k < tlen; ++k)
-                    if (talon[k] == c) pos = k;
+                const int pos = TalonPosition(c);
                 if (pos < 0 || !TalonReach(pos, m.index)) return false;
                 m.from = static_cast<uint8_t>(pos);
                 m.kind = cm.onto == kOntoHome ? kTalonFound : kTalonTab;
