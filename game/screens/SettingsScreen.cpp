@@ -324,10 +324,6 @@ void SettingsScreen::TryToPlaySound(bool value) {
         gameui::Sound::Instance().Down();
 }
 
-void SettingsScreen::TryToPlayUp() {
-    if (GameSettings::Instance().isSoundSet) gameui::Sound::Instance().Up();
-}
-
 bool SettingsScreen::IsCalendarApproveGame() {
     const GameSettings& s = GameSettings::Instance();
     return s.isOneCardSet == s.calendarIsOneCardSet;
@@ -473,17 +469,17 @@ void SettingsScreen::ShowStats() {
 }
 
 void SettingsScreen::OnHowToPlay() {
-    TryToPlayUp();
+    TryToPlaySound(true);
     _help.ShowRule();
 }
 
 void SettingsScreen::OnManual() {
-    TryToPlayUp();
+    TryToPlaySound(true);
     _help.ShowManual();
 }
 
 void SettingsScreen::OnVisual(PickerKind kind) {
-    TryToPlayUp();
+    TryToPlaySound(true);
     Picker(kind).Open([this] { InitVisualStyle(); });
 }
 
@@ -500,9 +496,7 @@ void SettingsScreen::OnBack() {
 
 void SettingsScreen::OnHidden() {
     // Also after the back key: the board shows the options and they are kept.
-    if (session::BoardView* board = Stage().board) board->UpdateViewSettings();
-    if (_host.updateStatusBars) _host.updateStatusBars();
-    PlayerPrefAPI::Set();
+    UpdateView();
     // Back to where the screen was opened from: the main menu or the game.
     if (session::GameFlowDispatcher* flow = Stage().flow)
         if (flow->State() == session::TX_SolitaireState::Settings) {

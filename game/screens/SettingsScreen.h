@@ -89,7 +89,6 @@ private:
     // Flips the option and shows it on its switch; the new value.
     static bool Flip(bool session::GameSettings::*flag, SwitchScript* control);
     static void TryToPlaySound(bool value);
-    static void TryToPlayUp();
     static bool IsCalendarApproveGame();
     session::StageObjects Stage() const;
     std::vector<engine::SpritePtr> Pictures(PickerKind kind) const;
