@@ -2,7 +2,8 @@
 // handshake, signed scores (synchronous and with a command to poll), commands and the web-app
 // requests. As strict as the real server: every score's signature is checked over the raw query
 // exactly as it arrived, with the key registered for its (application id, user id, app-set id);
-// unknown keys, bad signatures, stale timestamps and replays are refused. Accepted scores credit their amount to the player's coin balance.
+// unknown keys, bad signatures, stale timestamps and replays are refused. Accepted scores credit
+// their amount to the player's coin balance.
 //
 // Tables: players (user_id, app_set_id, balance), first_launches, events (session_id, kind, body),
 // game_keys, scores (accepted or not, with the reason), commands, game_variables (name, JSON
