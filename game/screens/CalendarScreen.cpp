@@ -89,10 +89,7 @@ void Place(GameObject* o, Vector2 min, Vector2 max) {
 // A button of the calendar: a coloured block with a label "Label".
 NodeBuilder CalendarButton(NodeBuilder parent, const std::string& name, const std::string& key, int color,
                            std::function<void()> onClick) {
-    NodeBuilder b = parent.Child(name);
-    b.Image(nullptr, ButtonColor(color)).Button(std::move(onClick));
-    b.Child("Label").Fill().Size({-12, -12}).Text(Tr(key), 34).Font(kFont);
-    return b;
+    return TextButton(parent.Child(name), key, color, 34, {12, 12}, std::move(onClick));
 }
 
 } // namespace

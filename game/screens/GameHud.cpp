@@ -139,23 +139,13 @@ void GameHud::Build(GameObject* canvas, session::GameController* controller, con
     }
     _auto->SetActive(false);
 
-    UiBuilder(e, _layout)
-        .Node("ButtonMenu")
-        .Anchor({0, 1})
-        .Pivot({0, 1})
-        .Position({12, -76})
-        .Size({150, 60})
-        .Image(nullptr, ButtonColor(0))
-        .Button([this] {
+    TextButton(
+        UiBuilder(e, _layout).Node("ButtonMenu").Anchor({0, 1}).Pivot({0, 1}).Position({12, -76}).Size({150, 60}),
+        "txt_menu", 0, 28, {8, 8}, [this] {
             HideMenu();
             _controller->OnClickAnywhere();
             _controller->OnBackToMenuPressed();
-        })
-        .Child("Label")
-        .Fill()
-        .Size({-8, -8})
-        .Text(Tr("txt_menu"), 28)
-        .Font("DejaVuSans-Bold");
+        });
 
     _menu = Node(e, "NewGameMenu", _layout, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {560, 5 * 110 + 20});
     _menu->AddComponent<Image>()->SetColor(Color(0.08f, 0.12f, 0.25f, 0.97f));
@@ -334,15 +324,10 @@ void GameHud::BuildDance() {
     });
     _danceIniter = std::make_unique<DanceIniter>(*_dance);
     auto* overlay = _danceScreen->AddComponent<CardDanceScreen>();
-    NodeBuilder skip = screen.Child("ButtonSkip")
-                           .Anchor({1, 0})
-                           .Pivot({1, 0})
-                           .Position({-30, 180})
-                           .Size({240, 90})
-                           .Image(nullptr, ButtonColor(0))
-                           .Button([overlay] { overlay->OnClickSkip(); });
+    NodeBuilder skip =
+        TextButton(screen.Child("ButtonSkip").Anchor({1, 0}).Pivot({1, 0}).Position({-30, 180}).Size({240, 90}),
+                   "txt_skip", 0, 34, {8, 8}, [overlay] { overlay->OnClickSkip(); });
     overlay->Setup(skip, _services.danceSkipButton);
-    skip.Child("Label").Fill().Size({-8, -8}).Text(Tr("txt_skip"), 34).Font("DejaVuSans-Bold");
     _danceScreen->SetActive(false);
 }
 

@@ -46,11 +46,8 @@ void MainMenuScreen::Build(Engine& engine, PopUpManager& windows, MainMenuAction
 #endif
     NodeBuilder list = window.Child("Entries").Anchors({0.5f, 0.1f}, {0.5f, 0.78f}).Size({640, 0}).Column(24);
     list.ExpandChildren(true, false).ChildAlignment(TextAnchor::UpperCenter);
-    for (const Entry& entry : entries) {
-        NodeBuilder b = list.Child(entry.name).Preferred(640, 120).Image(nullptr, ButtonColor(entry.color));
-        b.Button(entry.action);
-        b.Child("Label").Fill().Size({-16, -12}).Text(Tr(entry.key), 40).Font("DejaVuSans-Bold");
-    }
+    for (const Entry& entry : entries)
+        TextButton(list.Child(entry.name).Preferred(640, 120), entry.key, entry.color, 40, {16, 12}, entry.action);
     _window->SetActive(false);
 }
 

@@ -67,6 +67,13 @@ GameObject* BottomButton(Engine& engine, const std::string& name, GameObject* pa
     return b;
 }
 
+NodeBuilder TextButton(NodeBuilder node, const std::string& key, int color, int fontSize, Vector2 inset,
+                       std::function<void()> onClick) {
+    node.Image(nullptr, ButtonColor(color)).Button(std::move(onClick));
+    node.Child("Label").Fill().Size({-inset.x, -inset.y}).Text(Tr(key), fontSize).Font("DejaVuSans-Bold");
+    return node;
+}
+
 Color ButtonColor(int index) {
     switch (index) {
     case 1:

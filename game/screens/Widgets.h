@@ -41,6 +41,11 @@ engine::NodeBuilder ScreenWindow(engine::Engine& engine, const std::string& name
 engine::GameObject* BottomButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                                  const std::string& key, int color, float y, std::function<void()> onClick);
 
+// Makes node a button in the colour of index color calling onClick, with a label child "Label"
+// showing the text of key in fontSize, inset from the button's edges by inset.
+engine::NodeBuilder TextButton(engine::NodeBuilder node, const std::string& key, int color, int fontSize,
+                               engine::Vector2 inset, std::function<void()> onClick);
+
 // The button colours of the windows, by index: 0 neutral, 1 confirming, 2 cancelling or closing.
 engine::Color ButtonColor(int index);
 
