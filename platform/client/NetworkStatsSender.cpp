@@ -1,10 +1,14 @@
 #include "platform/client/NetworkStatsSender.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/device/WallClock.h"
 #include "kit/log/ZeoLogger.h"
 #include "kit/remote/FirebaseRemoteConfigController.h"
 #include "platform/client/PlatformGates.h"
+#include "platform/client/ScoreSenderUtils.h"
 #include "platform/client/TavrixApi.h"
 #include "platform/client/UserIdController.h"
 
@@ -85,10 +89,22 @@ bool NetworkStatsSender::ThrottlePassed() const {
     return !_lastSendTime || Now() - *_lastSendTime > _throttleTime->Value();
 }
 
+bool NetworkStatsSender::SentThisSecond(const ScoreRecord& record, std::int64_t second) const {
+    return second == _sentSecond &&
+           std::find(_sentInSecond.begin(), _sentInSecond.end(), record) != _sentInSecond.end();
+}
+
 void NetworkStatsSender::Tick() {
     if (!_isInited && DependenciesReady()) Init();
     if (!_isInited || _waiting.empty() || _requestOut) return;
     if (!ThrottlePassed() || !IsReady()) return;
+    const std::int64_t second = ScoreSenderUtils::DatetimeToTimestamp(engine::WallClock::UtcNow());
+    if (SentThisSecond(_waiting.front(), second)) return;
+    if (second != _sentSecond) {
+        _sentSecond = second;
+        _sentInSecond.clear();
+    }
+    _sentInSecond.push_back(_waiting.front());
     ScoreRecord record = _waiting.front();
     _waiting.pop_front();
     Send(record);

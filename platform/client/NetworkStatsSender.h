@@ -7,6 +7,11 @@
 // before has been answered, so they arrive in order) as a signed score
 // request, synchronous or (remote switch) asynchronous with command polling for the coin balance.
 // Waiting records are kept in a bounded queue: when it is full the oldest is dropped (logged).
+// A score request is signed over its fields and a timestamp in whole seconds, so a record equal to
+// one already sent in the same second would go out byte for byte again and the platform would
+// refuse it as a replay; such a record waits for the next second. (With a throttle of a second or
+// more on a real clock it never has to; a shorter remote throttle, or a headless run whose frame
+// clock runs ahead of the wall clock, can send equal amounts within one second.)
 
 #include "engine/core/Event.h"
 #include "kit/remote/FirebaseRemoteCachedValue.h"
@@ -16,7 +21,9 @@
 
 #include <deque>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +31,8 @@ struct ScoreRecord {
     std::optional<int> score, amount;
     std::optional<bool> isNewRecord, isBoss;
     std::optional<int> milestone;
+
+    bool operator==(const ScoreRecord&) const = default;
 };
 
 class NetworkStatsSender : public kit::SingletonMonoless<NetworkStatsSender> {
@@ -56,6 +65,7 @@ private:
     void Init();
     bool IsReady();
     bool ThrottlePassed() const;
+    bool SentThisSecond(const ScoreRecord& record, std::int64_t second) const;
     void Send(const ScoreRecord& record);
     void Settle(bool success);
 
@@ -64,8 +74,10 @@ private:
     std::unique_ptr<ScoreEncryption> _scoreEncryption;
     std::unique_ptr<kit::ConditionWaitActionQueue> _queueDependencies;
     std::deque<ScoreRecord> _waiting;
-    std::optional<double> _lastSendTime; // real time of the last send; none: the first passes at once
-    int _inFlight = 0;                   // requests and commands not yet answered
+    std::optional<double> _lastSendTime;    // real time of the last send; none: the first passes at once
+    std::int64_t _sentSecond = -1;          // wall-clock second (the requests' timestamp) of the last send
+    std::vector<ScoreRecord> _sentInSecond; // the records sent in that second
+    int _inFlight = 0;                      // requests and commands not yet answered
     bool _requestOut = false; // a score request awaits its reply: the next one waits, so they arrive in order
     engine::Event<> _success, _failed;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

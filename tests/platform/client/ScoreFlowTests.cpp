@@ -3,6 +3,8 @@
 
 #include "tests/platform/client/PlatformRun.h"
 
+#include "engine/device/WallClock.h"
+
 using namespace platformtest;
 using sandbox::AsText;
 
@@ -91,6 +93,33 @@ TEST_F(PlatformRun, AHungScoreReplyHoldsOnlyTheScoresBehindIt) {
     ASSERT_TRUE(StepUntil([&] { return Count("SELECT COUNT(*) FROM scores WHERE accepted = 1") == 1; }));
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(Count("SELECT amount FROM scores WHERE accepted = 1"), 2);
+}
+
+TEST_F(PlatformRun, AnEqualScoreInTheSameSecondWaitsForTheNextSecond) {
+    // The requests' timestamp counts whole seconds: hold the wall clock inside one.
+    struct FixedClock {
+        FixedClock() {
+            engine::WallClock::SetFixedNow(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+        }
+        ~FixedClock() { engine::WallClock::SetFixedNow(std::nullopt); }
+    } clock;
+    StartRun();
+    ASSERT_TRUE(StepUntil([&] { return Api().IsStatusComplete() && Sender().Encryption()->IsKeySended(); }));
+    // A card home, taken back, and another one home: the same amount twice, then the next.
+    for (int amount : {5, 5, 6}) Sender().SubmitData(std::nullopt, amount, std::nullopt, std::nullopt, 0);
+    ASSERT_TRUE(StepUntil([&] { return Count("SELECT COUNT(*) FROM scores") == 1; }));
+    for (int frame = 0; frame < 40; ++frame) engine->Step(0.05); // four throttle intervals of frame time
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 1) << "an equal request in the same second is a replay";
+    EXPECT_EQ(Sender().Waiting(), 2u) << "the next record keeps its place behind it";
+    engine::WallClock::Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(StepUntil([&] { return Count("SELECT COUNT(*) FROM scores") == 3; }));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE accepted = 1"), 3)
+        << server->Db().QueryText("SELECT group_concat(reason) FROM scores WHERE accepted = 0").value_or("");
+    auto amounts = server->Db().Query("SELECT amount FROM scores ORDER BY id");
+    ASSERT_TRUE(amounts);
+    std::vector<std::int64_t> sent;
+    for (const auto& row : *amounts) sent.push_back(sandbox::AsInt(row[0]));
+    EXPECT_EQ(sent, (std::vector<std::int64_t>{5, 5, 6}));
 }
 
 TEST_F(PlatformRun, ChallengeLimitSendsTheFirstScoreThatReachesIt) {
