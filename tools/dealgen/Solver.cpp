@@ -83,6 +83,12 @@ enum Kind : uint8_t {
     kFoundTab
 };
 
+enum Link : uint8_t {
+    kAlone,
+    kTwinFollows, // a partial run: the other card of its rank and colour takes its place
+    kCardFollows, // a talon card to the tableau: a card then goes onto it
+};
+
 struct Move {
     uint8_t kind;
     uint8_t from;  // pile, talon position or suit
@@ -91,14 +97,27 @@ struct Move {
     int16_t prio;
     // The proof's search makes this move only together with a next one that puts a given card
     // onto a given pile (see SearchLinked).
-    uint8_t link = 0;
+    uint8_t link;
+
+    // Left uninitialised (Move{} is all zero), so that the move arrays on the search's stack cost
+    // nothing to set up.
+    Move() = default;
+    constexpr Move(uint8_t kind_, uint8_t from_, uint8_t to_, uint8_t index_, int16_t prio_, uint8_t link_ = kAlone)
+        : kind(kind_), from(from_), to(to_), index(index_), prio(prio_), link(link_) {}
 };
 
-enum Link : uint8_t {
-    kAlone,
-    kTwinFollows, // a partial run: the other card of its rank and colour takes its place
-    kCardFollows, // a talon card to the tableau: a card then goes onto it
-};
+// Highest priority first; an insertion sort keeps equal moves in generation order.
+void SortByPriority(Move* moves, int n) {
+    for (int i = 1; i < n; ++i) {
+        const Move m = moves[i];
+        int k = i - 1;
+        while (k >= 0 && moves[k].prio < m.prio) {
+            moves[k + 1] = moves[k];
+            --k;
+        }
+        moves[k + 1] = m;
+    }
+}
 
 struct Applied {
     Move move;
@@ -1058,16 +1077,7 @@ struct Solver::Impl {
                 moves[i].prio = static_cast<int16_t>(
                     moves[i].prio + static_cast<int>(SplitMix(noiseState) % static_cast<uint64_t>(noise)));
 
-        // Highest priority first; insertion sort keeps equal moves in generation order.
-        for (int i = 1; i < n; ++i) {
-            Move m = moves[i];
-            int k = i - 1;
-            while (k >= 0 && moves[k].prio < m.prio) {
-                moves[k + 1] = moves[k];
-                --k;
-            }
-            moves[k + 1] = m;
-        }
+        SortByPriority(moves, n);
         return n;
     }
 
@@ -1212,18 +1222,111 @@ struct Solver::Impl {
             const bool red = RedOf(talon[m.from]);
             Apply(m, false);
             ApplyAutos();
-            Move all[kMaxMoves];
-            const int count = Generate(all);
-            for (int i = 0; i < count; ++i) {
-                if (all[i].to != m.to) continue;
-                const int c = CardToTableau(all[i]);
-                if (c >= 0 && RankOf(c) == below && RedOf(c) != red) next[n++] = all[i];
-            }
+            n = GenerateOntoCard(m.to, below, red, next);
         }
         for (int i = 0; i < n && !aborted; ++i)
             if (SearchMove(next[i], reached)) return true;
         UndoTo(mark);
         return false;
+    }
+
+    // The moves of Generate() (in its order) that put a card of rank `rank` and not of colour
+    // `red` onto pile `to`: of the two such cards, each from where it lies. Found directly rather
+    // than by generating every move and keeping these, which costs several times as much.
+    int GenerateOntoCard(int to, int rank, bool red, Move* moves) {
+        if (rank < 0) return 0; // nothing goes onto an Ace
+        if (noise > 0) {        // Generate's spread of the priorities is not repeated here
+            Move all[kMaxMoves];
+            const int count = Generate(all);
+            int n = 0;
+            for (int i = 0; i < count; ++i) {
+                if (all[i].to != to) continue;
+                const int c = CardToTableau(all[i]);
+                if (c >= 0 && RankOf(c) == rank && RedOf(c) != red) moves[n++] = all[i];
+            }
+            return n;
+        }
+        const Pile& dst = piles[to];
+        if (dst.len == 0) return 0; // only a King goes there
+        const int suits[2] = {red ? 2 : 0, red ? 3 : 1};
+        // Generate's order: talon moves (the waste top, the draws forward, then those after a
+        // recycle), then tableau moves by source pile, then foundation cards; then the stable sort
+        // by priority below.
+        int n = 0;
+        int talonOrder[2] = {0, 0};
+        int talonMoves = 0;
+        for (const int suit : suits) {
+            const uint8_t c = static_cast<uint8_t>(suit * 13 + rank);
+            if (!Fits(c, to)) continue;
+            const int pos = TalonPosition(c);
+            if (pos < 0) continue;
+            uint8_t recycled = 0;
+            if (!TalonReach(pos, recycled)) continue;
+            const int draws = recycled ? DrawsBetween(w, tlen) + DrawsBetween(0, pos + 1) : DrawsBetween(w, pos + 1);
+            const uint8_t talonLink =
+                proofMoves && options.drawCount == 1 && options.maxRecycles < 0 ? kCardFollows : kAlone;
+            const int order = pos == w - 1 ? -1 : recycled ? 100 + pos : pos;
+            const Move move{kTalonTab,
+                            static_cast<uint8_t>(pos),
+                            static_cast<uint8_t>(to),
+                            recycled,
+                            static_cast<int16_t>(-draws - (recycled ? 12 : 0) + 60),
+                            talonLink};
+            if (talonMoves == 1 && order < talonOrder[0]) {
+                moves[1] = moves[0];
+                moves[0] = move;
+            } else {
+                moves[talonMoves] = move;
+            }
+            talonOrder[talonMoves++] = order;
+        }
+        n = talonMoves;
+        const int tableauStart = n;
+        for (const int suit : suits) {
+            const uint8_t c = static_cast<uint8_t>(suit * 13 + rank);
+            if ((talonMask >> c & 1) != 0 || found[suit] > rank || !Fits(c, to)) continue;
+            for (int p = 0; p < 7; ++p) {
+                const Pile& src = piles[p];
+                int j = src.down;
+                while (j < src.len && src.cards[j] != c) ++j;
+                if (j == src.len) continue;
+                if (p == to) break;
+                Move move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(to), static_cast<uint8_t>(j), 0};
+                bool kingWaiting = false;
+                if (j == src.down) {
+                    if (src.down > 0) {
+                        move.prio = static_cast<int16_t>(90 + src.down);
+                    } else if (!proofMoves || (MovableCards(kingWaiting), kingWaiting)) {
+                        move.prio = 45;
+                    } else {
+                        break;
+                    }
+                } else if (Playable(src.cards[j - 1])) {
+                    move.prio = 40;
+                } else if (proofMoves && (MovableCards(kingWaiting) >> Twin(c) & 1) != 0) {
+                    move.prio = 5;
+                    move.link = kTwinFollows;
+                } else {
+                    break;
+                }
+                // Two cards of one rank never lie in one pile's face-up run: order by pile.
+                if (n > tableauStart && moves[n - 1].from > p) {
+                    moves[n] = moves[n - 1];
+                    moves[n - 1] = move;
+                } else {
+                    moves[n] = move;
+                }
+                ++n;
+                break;
+            }
+        }
+        for (const int suit : suits) {
+            const uint8_t c = static_cast<uint8_t>(suit * 13 + rank);
+            if (found[suit] == rank + 1 && found[suit] >= 2 && !SafeHome(c) && Fits(c, to))
+                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(suit), static_cast<uint8_t>(to), 0, 10};
+        }
+        SortByPriority(moves, n);
+        return n;
     }
 
     // The card a move puts onto the tableau, or -1.
