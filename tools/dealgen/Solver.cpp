@@ -87,6 +87,7 @@ enum Link : uint8_t {
     kAlone,
     kTwinFollows, // a partial run: the other card of its rank and colour takes its place
     kCardFollows, // a talon card to the tableau: a card then goes onto it
+    kBackUsed,    // a card back from its foundation: a card goes onto it, or the next one comes back
 };
 
 struct Move {
@@ -1061,16 +1062,9 @@ struct Solver::Impl {
             }
         }
 
-        for (int s = 0; s < 4; ++s) {
-            if (found[s] < 2) continue;
-            int c = s * 13 + found[s] - 1;
-            if (SafeHome(c)) continue;
-            for (int q = 0; q < 7; ++q)
-                if (piles[q].len > 0 && Fits(c, q))
-                    moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10};
-            if (RankOf(c) == 12 && firstEmpty >= 0)
-                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(firstEmpty), 0, 10};
-        }
+        // In the proof a card comes back only together with a move it makes possible (see
+        // SearchBack).
+        n += ComingBack(moves + n, proofMoves ? kBackUsed : kAlone);
 
         if (noise > 0)
             for (int i = 0; i < n; ++i)
@@ -1217,6 +1211,8 @@ struct Solver::Impl {
             // The other card cannot lie on a card: the only two it fits onto are the one
             // uncovered and the one the run went to.
             n = MovesOnto(twin, m.from, next);
+        } else if (m.link == kBackUsed) {
+            return SearchBack(m, reached, 0);
         } else {
             const int below = RankOf(talon[m.from]) - 1;
             const bool red = RedOf(talon[m.from]);
@@ -1323,9 +1319,69 @@ struct Solver::Impl {
         for (const int suit : suits) {
             const uint8_t c = static_cast<uint8_t>(suit * 13 + rank);
             if (found[suit] == rank + 1 && found[suit] >= 2 && !SafeHome(c) && Fits(c, to))
-                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(suit), static_cast<uint8_t>(to), 0, 10};
+                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(suit),     static_cast<uint8_t>(to), 0,
+                                  10,        proofMoves ? kBackUsed : kAlone};
         }
         SortByPriority(moves, n);
+        return n;
+    }
+
+    // Cards back from their foundations, searched in blocks: a card comes back only to be of use
+    // to a later move of its block, which is more cards coming back (the one under it on its
+    // foundation, or one onto it) and then one move onto the last of them. `waiting` holds the
+    // cards of the block that no later move has used yet.
+    bool SearchBack(const Move& m, int32_t& reached, uint64_t waiting) {
+        const size_t mark = path.size();
+        const uint8_t card = static_cast<uint8_t>(m.from * 13 + found[m.from] - 1);
+        const int8_t onto = TopOrBase(m.to);
+        if (onto >= 0) waiting &= ~CardBit(onto);
+        if (RankOf(card) < 12) waiting &= ~CardBit(card + 1);
+        waiting |= CardBit(card);
+        Apply(m, false);
+        ApplyAutos();
+        Move next[kMaxMoves];
+        // With only this card waiting, a move onto it from the talon or the tableau may end the
+        // block (cards from the foundations come as returns below).
+        int n = 0;
+        if (waiting == CardBit(card)) {
+            n = GenerateOntoCard(m.to, RankOf(card) - 1, RedOf(card), next);
+            n = static_cast<int>(
+                std::remove_if(next, next + n, [](const Move& move) { return move.kind == kFoundTab; }) - next);
+        }
+        const int uses = n;
+        n += ComingBack(next + n, kBackUsed);
+        for (int i = 0; i < n && !aborted; ++i) {
+            const Move& use = next[i];
+            if (i < uses) {
+                if (SearchMove(use, reached)) return true;
+                continue;
+            }
+            // Two cards coming back of which the second uses nothing of the first give the
+            // same position in either order: they are searched in one, by card.
+            const int second = use.from * 13 + found[use.from] - 1;
+            const bool usesCard = second + 1 == card || TopOrBase(use.to) == card;
+            if ((usesCard || second > card) && SearchBack(use, reached, waiting)) return true;
+        }
+        UndoTo(mark);
+        return false;
+    }
+
+    // Foundation tops back onto the tableau (not a card no other card can need any more).
+    int ComingBack(Move* moves, uint8_t link) const {
+        int n = 0;
+        int firstEmpty = -1;
+        for (int p = 0; p < 7 && firstEmpty < 0; ++p)
+            if (piles[p].len == 0) firstEmpty = p;
+        for (int s = 0; s < 4; ++s) {
+            if (found[s] < 2) continue;
+            const int c = s * 13 + found[s] - 1;
+            if (SafeHome(c)) continue;
+            for (int q = 0; q < 7; ++q)
+                if (piles[q].len > 0 && Fits(c, q))
+                    moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10, link};
+            if (RankOf(c) == 12 && firstEmpty >= 0)
+                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(firstEmpty), 0, 10, link};
+        }
         return n;
     }
 
