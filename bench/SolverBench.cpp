@@ -14,7 +14,9 @@
 // DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes and time.
 // The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
 // `dead_ends` (positions it proves lost during the searches) show that check's share;
-// DEALGEN_BENCH_DEADENDS=0 turns it off.
+// DEALGEN_BENCH_DEADENDS=0 turns it off. `steps_mean`, the solutions' mean length, shows changes
+// the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
+// win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,12 +88,14 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_SHORTEN", static_cast<double>(dealgen::kShortenNodes)));
     const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
     const bool deadEnds = EnvNumber("DEALGEN_BENCH_DEADENDS", 1) != 0;
+    const auto windows = static_cast<int64_t>(EnvNumber("DEALGEN_BENCH_WINDOWS", -1));
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
     for (auto _ : state) {
         std::atomic<int> cursor{0};
         auto work = [&] {
             dealgen::SolverOptions options{drawCount, recycles, 0, budget, shorten};
             options.deadEnds = deadEnds;
+            options.windowNodes = windows;
             dealgen::Solver solver(options);
             for (int i; (i = cursor.fetch_add(1)) < deals;) {
                 results[static_cast<size_t>(i)] =
@@ -153,6 +157,9 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["first_ms_p90"] = Percentile(firstMs, 0.9);
     state.counters["steps_med"] = Percentile(steps, 0.5);
     state.counters["steps_p90"] = Percentile(steps, 0.9);
+    double stepsSum = 0;
+    for (double value : steps) stepsSum += value;
+    state.counters["steps_mean"] = steps.empty() ? 0 : stepsSum / static_cast<double>(steps.size());
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["lost_at_start"] = lostAtStart;
     state.counters["dead_ends"] = static_cast<double>(deadEndNodes);

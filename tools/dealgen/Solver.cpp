@@ -4,6 +4,7 @@
 #include <array>
 #include <ctime>
 #include <cstring>
+#include <iterator>
 
 namespace dealgen {
 
@@ -1551,6 +1552,216 @@ struct Solver::Impl {
         }
     }
 
+    // ---- re-solving windows of a win -----------------------------------------------------
+
+    // A position along the best win as the window search aims at it: what each card lies on,
+    // which cards lie face down, the first stock card and the recycles spent.
+    static constexpr uint8_t kOnBase = 52;
+    static constexpr uint8_t kAtHome = 53;
+    static constexpr uint8_t kInTalon = 54;
+    static constexpr int kFar = 1 << 14;
+    struct WindowTarget {
+        uint8_t support[52]; // the card under each card, kOnBase, kAtHome or kInTalon
+        uint64_t faceDown;
+        int8_t firstStock; // the first card still to be drawn, -1 for an empty stock
+        uint8_t waste;
+        uint8_t recycles;
+    };
+
+    WindowTarget TargetHere() const {
+        WindowTarget t{};
+        std::fill(std::begin(t.support), std::end(t.support), kAtHome);
+        for (const Pile& pile : piles)
+            for (int k = 0; k < pile.len; ++k) {
+                t.support[pile.cards[k]] = k == 0 ? kOnBase : pile.cards[k - 1];
+                if (k < pile.down) t.faceDown |= CardBit(pile.cards[k]);
+            }
+        for (int k = 0; k < tlen; ++k) t.support[talon[k]] = kInTalon;
+        t.firstStock = w < tlen ? static_cast<int8_t>(talon[w]) : int8_t{-1};
+        t.waste = w;
+        t.recycles = recycles;
+        return t;
+    }
+
+    // The position with the waste length in its key (the cost of the talon moves to come depends
+    // on it), piles still interchangeable.
+    uint64_t WindowKey() const {
+        uint64_t key = 0;
+        for (int p = 0; p < 7; ++p) key += pileHash[p];
+        return key ^ talonHash ^ kZobrist.waste[w];
+    }
+
+    // Steps any play from here to the target takes at least (0 only at the target itself, up to
+    // the order of the piles), or kFar when it cannot be reached: every move changes what one card
+    // lies on, so each card lying elsewhere moves at least once; each card face down here and face
+    // up there turns; cards only leave the talon and face-down cards never come back; the stock's
+    // cards are drawn in their order, so until the next recycle the draws must turn exactly the
+    // cards before the target's first stock card, and a recycle first turns the rest of the stock,
+    // then at least the target's waste again.
+    int StepsToTarget(const WindowTarget& t) const {
+        int steps = 0;
+        for (const Pile& pile : piles) {
+            uint8_t under = kOnBase;
+            for (int k = 0; k < pile.len; ++k) {
+                const uint8_t c = pile.cards[k];
+                const bool down = (t.faceDown >> c & 1) != 0;
+                if (k < pile.down) {
+                    steps += !down;
+                } else if (down) {
+                    return kFar;
+                }
+                if (t.support[c] != under) {
+                    if (t.support[c] == kInTalon) return kFar;
+                    ++steps;
+                }
+                under = c;
+            }
+        }
+        for (int k = 0; k < tlen; ++k) steps += t.support[talon[k]] != kInTalon;
+        for (int s = 0; s < 4; ++s)
+            for (int c = s * 13; c < s * 13 + found[s]; ++c) {
+                if (t.support[c] == kInTalon) return kFar;
+                steps += t.support[c] != kAtHome;
+            }
+        if (t.recycles < recycles) return kFar;
+        if (t.recycles == recycles) {
+            const int stop = t.firstStock < 0 ? tlen : TalonPosition(t.firstStock);
+            if (stop < w) return kFar;
+            return steps + DrawsBetween(w, stop);
+        }
+        return steps + DrawsBetween(w, tlen) + (t.recycles - recycles) + DrawsBetween(0, t.waste);
+    }
+
+    // A best-first search from the current position for the fewest steps to the target, or to a
+    // win, below `bound` steps (a win counts the target's share of the best win after it fewer).
+    // Prunes by StepsToTarget, which never overestimates, and keeps the fewest steps each
+    // position was reached with, so within its move set and `cap` nodes it is exact. A position
+    // near the target (kNearTarget cards or steps off) from which the rest of the win, `rest`,
+    // replays to a shorter win counts as well. Returns the node reached (openNodes, 0 for none)
+    // and in `won` whether it is a win.
+    static constexpr int kNearTarget = 2;
+    static constexpr int kNearReplays = 64; // per window
+    uint32_t SearchWindow(const WindowTarget& target, int bound, const CardMove* rest, size_t restCount, int total,
+                          uint64_t cap, bool& won) {
+        won = false;
+        const size_t rootMark = path.size();
+        const int rootCost = pathCost;
+        const int restSteps = total - rootCost - bound; // the best win's steps after the target
+        const int h0 = StepsToTarget(target);
+        if (h0 >= bound + kNearTarget) return 0;
+        visited.Reset();
+        openNodes.clear();
+        chain.clear();
+        chainMarks.clear();
+        openNodes.push_back(OpenNode{0, Move{}, 0, static_cast<uint16_t>(h0)});
+        using Entry = std::pair<uint64_t, uint32_t>; // (f, deeper first), node
+        std::vector<Entry> heap;
+        auto priority = [](int g, int h) {
+            return (static_cast<uint64_t>(g + h) << 16) | static_cast<uint64_t>(0xffff - g);
+        };
+        heap.push_back({priority(0, h0), 0});
+        uint32_t goal = 0;
+        int best = bound; // steps to the target, or their equivalent for a win or a replayed rest
+        int replays = 0;
+        Move moves[kMaxMoves];
+        for (uint64_t spent = 0; !heap.empty() && spent < cap;) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            const uint32_t node = heap.back().second;
+            heap.pop_back();
+            if (openNodes[node].g + openNodes[node].h >= best + kNearTarget) continue;
+            GoTo(node);
+            const int n = Generate(moves);
+            for (int i = 0; i < n; ++i) {
+                ++spent;
+                ++windowNodes;
+                const size_t mark = path.size();
+                Apply(moves[i], false);
+                ApplyAutos();
+                const int g = pathCost - rootCost;
+                const bool win = foundTotal == 52;
+                const int h = win ? 0 : StepsToTarget(target);
+                int reached = kFar; // the equivalent steps to the target, when this counts as there
+                if (win) {
+                    reached = g - restSteps;
+                } else if (h == 0) {
+                    reached = g;
+                } else if (h <= kNearTarget && g < best + kNearTarget && replays < kNearReplays) {
+                    ++replays;
+                    if (PlayCardMoves(rest, restCount, total)) reached = pathCost - rootCost - restSteps;
+                    UndoTo(mark);
+                }
+                if (reached < best) {
+                    best = reached;
+                    openNodes.push_back(OpenNode{node, moves[i], static_cast<uint16_t>(g), 0});
+                    goal = static_cast<uint32_t>(openNodes.size() - 1);
+                    won = win;
+                } else if (!win && h > 0 && g + h < best + kNearTarget &&
+                           visited.Visit(WindowKey(), recycles, static_cast<unsigned>(g))) {
+                    openNodes.push_back(OpenNode{node, moves[i], static_cast<uint16_t>(g), static_cast<uint16_t>(h)});
+                    heap.push_back({priority(g, h), static_cast<uint32_t>(openNodes.size() - 1)});
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                }
+                UndoTo(mark);
+            }
+        }
+        UndoTo(rootMark);
+        chain.clear();
+        chainMarks.clear();
+        return goal;
+    }
+
+    // Re-solves windows of the best win: from the position after its i-th card move, the fewest
+    // steps to the position after its j-th one (or to a win), and when that beats the win's own
+    // steps between them, the win takes that road and plays its card moves from j on as before.
+    // Windows grow from a few card moves to many, slid from the end of the win backwards, while
+    // `budget` nodes last; after each change the win's positions are replayed again.
+    uint64_t windowNodes = 0;
+    static constexpr uint64_t kWindowCap = 100'000; // nodes of one window's search
+
+    void ResolveWindows(uint64_t budget) {
+        windowNodes = 0;
+        std::vector<size_t> marks;
+        std::vector<int> costs;
+        std::vector<WindowTarget> targets;
+        static constexpr size_t kLengths[] = {4, 8, 16, 32, 64};
+        for (size_t lengthAt = 0; lengthAt < std::size(kLengths) && windowNodes < budget;) {
+            const size_t length = kLengths[lengthAt];
+            std::vector<CardMove> best = CardMovesOf(bestSteps);
+            Init(start);
+            ApplyAutos();
+            marks.assign(1, path.size());
+            costs.assign(1, pathCost);
+            targets.assign(1, TargetHere());
+            for (const CardMove& cm : best) {
+                if (!PlayCardMove(cm)) return;
+                marks.push_back(path.size());
+                costs.push_back(pathCost);
+                targets.push_back(TargetHere());
+            }
+            const size_t n = best.size();
+            const int total = costs[n];
+            bool changed = false;
+            for (size_t i = n; i-- > 0 && !changed && windowNodes < budget;) {
+                const size_t j = std::min(n, i + length);
+                // A window that reaches the end was tried at a shorter length already.
+                if (lengthAt > 0 && i + kLengths[lengthAt - 1] >= n) continue;
+                UndoTo(marks[i]);
+                bool won = false;
+                const uint32_t goal = SearchWindow(targets[j], costs[j] - costs[i], best.data() + j, n - j, total,
+                                                   std::min(budget - windowNodes, kWindowCap), won);
+                if (goal == 0) continue;
+                GoTo(goal);
+                chain.clear();
+                chainMarks.clear();
+                if (won ? pathCost < total : PlayCardMoves(best.data() + j, n - j, total)) {
+                    bestSteps = Steps();
+                    changed = true;
+                }
+            }
+            if (!changed) ++lengthAt;
+        }
+    }
+
     // ---- shorter solutions ---------------------------------------------------------------
 
     // A weighted best-first search over positions for a win in fewer steps than bestSteps: open
@@ -1849,6 +2060,14 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
             s.ShortenBestFirst(budget * 40 / 100, 150, false);
             s.ShortenBestFirst(budget - budget * 53 / 100, 100, true);
             s.PolishBest();
+            const uint64_t windowBudget =
+                given.windowNodes >= 0 ? static_cast<uint64_t>(given.windowNodes) : given.shortenNodes / 4;
+            if (windowBudget > 0) {
+                const size_t polished = s.bestSteps.size();
+                s.ResolveWindows(windowBudget);
+                s.nodes += s.windowNodes;
+                if (s.bestSteps.size() < polished) s.PolishBest();
+            }
             s.options = given;
             result.steps = std::move(s.bestSteps);
             result.recycles = CountSteps(result.steps).recycles;

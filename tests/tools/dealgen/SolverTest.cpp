@@ -144,37 +144,61 @@ struct PolishCase {
     int maxRecycles;
 };
 
-class PolishedWins : public ::testing::TestWithParam<PolishCase> {};
+class PolishedWins : public ::testing::TestWithParam<PolishCase> {
+protected:
+    // Solves deals of a fixed series with both options: every win of `options` must replay under
+    // the game's rules and be no longer, nor recycle more, than the win of `reference`, found
+    // from the same first win. Counts the wins and the ones that got shorter.
+    void CompareWins(const SolverOptions& reference, const SolverOptions& options) {
+        const PolishCase& c = GetParam();
+        Solver before(reference);
+        Solver solver(options);
+        for (uint64_t i = 0; i < 8; ++i) {
+            Deal deal = ShuffledDeal(19, i);
+            SolveResult first = before.Solve(deal);
+            SolveResult result = solver.Solve(deal);
+            ASSERT_EQ(result.status, first.status) << "deal " << i;
+            if (result.status != SolveStatus::Solved) continue;
+            ++wins;
+            EXPECT_EQ(result.firstSteps, first.firstSteps) << "deal " << i;
+            EXPECT_LE(result.recycles, first.recycles) << "deal " << i;
+            ReplayReport report = ReplaySolution(deal, result.steps, c.drawCount);
+            EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
+            EXPECT_EQ(report.turns, 21) << "deal " << i;
+            EXPECT_EQ(report.recycles, result.recycles) << "deal " << i;
+            EXPECT_LE(result.steps.size(), first.steps.size()) << "deal " << i;
+            EXPECT_LE(static_cast<int>(result.steps.size()), result.firstSteps) << "deal " << i;
+            if (c.maxRecycles >= 0) {
+                EXPECT_LE(report.recycles, c.maxRecycles) << "deal " << i;
+            }
+            shorter += result.steps.size() < first.steps.size();
+        }
+    }
+
+    int wins = 0;
+    int shorter = 0;
+};
 
 // With a shortening budget of one node the search does next to nothing, so what shortens the
 // first win is the pass that edits it (moves left out, moved earlier or later) and replays it.
 TEST_P(PolishedWins, EditedWinsReplayAndAreNeverLongerNorRecycleMore) {
     const PolishCase& c = GetParam();
-    Solver plain(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0});
-    Solver solver(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0, 1});
-    int wins = 0;
-    int shorter = 0;
-    for (uint64_t i = 0; i < 8; ++i) {
-        Deal deal = ShuffledDeal(19, i);
-        SolveResult first = plain.Solve(deal);
-        SolveResult result = solver.Solve(deal);
-        ASSERT_EQ(result.status, first.status) << "deal " << i;
-        if (result.status != SolveStatus::Solved) continue;
-        ++wins;
-        EXPECT_EQ(result.firstSteps, static_cast<int>(first.steps.size())) << "deal " << i;
-        EXPECT_LE(result.recycles, first.recycles) << "deal " << i;
-        ReplayReport report = ReplaySolution(deal, result.steps, c.drawCount);
-        EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
-        EXPECT_EQ(report.turns, 21) << "deal " << i;
-        EXPECT_EQ(report.recycles, result.recycles) << "deal " << i;
-        EXPECT_LE(static_cast<int>(result.steps.size()), result.firstSteps) << "deal " << i;
-        if (c.maxRecycles >= 0) {
-            EXPECT_LE(report.recycles, c.maxRecycles) << "deal " << i;
-        }
-        shorter += static_cast<int>(result.steps.size()) < result.firstSteps;
-    }
+    CompareWins(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0},
+                SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0, 1});
     ASSERT_GE(wins, 3);
     // First wins of the depth-first search carry moves a replay can do without.
+    EXPECT_GE(shorter, wins / 2);
+}
+
+// Re-solving stretches of the edited win between two positions along it (the fewest steps from
+// one to the other, or to a position from which the rest still replays) finds roads that single
+// edits do not: it shortens most of the barely shortened first wins.
+TEST_P(PolishedWins, ReSolvedStretchesReplayAndShortenTheEditedWins) {
+    const PolishCase& c = GetParam();
+    SolverOptions resolved{c.drawCount, c.maxRecycles, 300'000, 0, 1};
+    resolved.windowNodes = 100'000;
+    CompareWins(SolverOptions{c.drawCount, c.maxRecycles, 300'000, 0, 1}, resolved);
+    ASSERT_GE(wins, 3);
     EXPECT_GE(shorter, wins / 2);
 }
 
