@@ -176,6 +176,12 @@ public:
 
     void Prefetch(uint64_t key) const { __builtin_prefetch(&_slots[static_cast<size_t>(key >> 20) & _mask]); }
 
+    // True when the position was visited and its search not cut off by the budget.
+    bool Known(uint64_t key) const {
+        const uint64_t slot = _slots[Find(key)];
+        return slot != 0 && (slot & 7) != kUnknown;
+    }
+
     void MarkUnknown(uint64_t key) {
         size_t i = Find(key);
         if (_slots[i] != 0) _slots[i] |= kUnknown;
@@ -1156,7 +1162,7 @@ struct Solver::Impl {
             openIndex.Set(key, index);
         }
         Move moves[kMaxMoves];
-        int n = Generate(moves);
+        const int n = proofMoves && WasteDominated(key, reached) ? 0 : Generate(moves);
         for (int i = 0; i < n; ++i) {
             if (SearchMove(moves[i], reached)) return true;
             if (aborted) {
@@ -1176,6 +1182,26 @@ struct Solver::Impl {
         }
         low = std::min(low, reached);
         UndoTo(mark);
+        return false;
+    }
+
+    // Drawing more than one with any number of recycles: a position whose draws reach fewer
+    // talon cards than they do in the same position with another waste length (WasteReachesMore)
+    // wins only if that one does. True when such a one was searched already, which then stands
+    // for this one in the proof: `reached` takes its index while it is open. (A win from either
+    // takes as many moves from both, and the one that stands for another reaches more, so no
+    // two stand for each other.)
+    bool WasteDominated(uint64_t key, int32_t& reached) const {
+        if (options.drawCount == 1 || options.maxRecycles >= 0 || tlen == 0) return false;
+        const uint64_t base = w % options.drawCount == 0 || w == tlen ? key : key ^ kZobrist.waste[w];
+        for (int x = 1; x < tlen; ++x) {
+            if (!WasteReachesMore(options.drawCount, tlen, x, w)) continue;
+            const uint64_t other = base ^ kZobrist.waste[x];
+            if (!visited.Known(other)) continue;
+            const int32_t open = openIndex.Find(other);
+            if (open != OpenTable::kAbsent) reached = std::min(reached, open);
+            return true;
+        }
         return false;
     }
 
@@ -1933,6 +1959,16 @@ bool IsValidPosition(const Position& position) {
     for (int id : position.talon)
         if (!take(id)) return false;
     return count == 52;
+}
+
+// From a waste of w cards the draws reach the cards a recycle reaches (every drawCount-th from the
+// start, and the last), and, when w is off that alignment, positions w - 1, w - 1 + drawCount, ...
+// short of the last. So one waste reaches more than another exactly when the other is aligned
+// and it is not, or both lie off the alignment alike and it is the shorter.
+bool WasteReachesMore(int drawCount, int length, int other, int waste) {
+    auto aligned = [&](int w) { return w % drawCount == 0 || w >= length; };
+    if (drawCount < 2 || other < 0 || waste < 0 || aligned(other)) return false;
+    return aligned(waste) || (other % drawCount == waste % drawCount && other < waste);
 }
 
 bool IsDeadEnd(const Position& position, int drawCount, bool recycleAllowed) {

@@ -55,6 +55,13 @@ bool IsValidPosition(const Position& position);
 // recycle left reaches every talon card). False for invalid positions.
 bool IsDeadEnd(const Position& position, int drawCount = 1, bool recycleAllowed = true);
 
+// Drawing `drawCount` cards (more than one) with any number of recycles, from a talon of `length`
+// cards: true when the draws can bring to the waste top every talon position from a waste of
+// `waste` cards that they can bring there from one of `other`, and more. Taking a talon card
+// leaves the same position whatever the waste was, so the position with the `other` waste wins
+// whenever the one with `waste` does.
+bool WasteReachesMore(int drawCount, int length, int other, int waste);
+
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
     std::vector<Step> steps; // in the game's step convention, when solved

@@ -348,6 +348,63 @@ TEST_P(DeadEndCheck, NeverCallsAWinnablePositionLost) {
     }
 }
 
+// The talon positions draws of `draw` cards bring to the waste top from a waste of `waste` cards,
+// with any number of recycles: played out draw by draw.
+uint32_t PositionsReached(int draw, int length, int waste) {
+    uint32_t reached = 0;
+    for (int w = waste, passes = 0; passes < 2;) {
+        if (w > 0) reached |= uint32_t{1} << (w - 1);
+        if (w == length) {
+            w = 0;
+            ++passes;
+        } else {
+            w = std::min(length, w + draw);
+        }
+    }
+    return reached;
+}
+
+// The positions of one talon with two waste lengths, where the draws reach more from one (the
+// solver lets the proof stand it for the other): against the draws played out, and under the full
+// rules, where it must win whenever the other does.
+TEST(WasteLengths, OneThatReachesMoreWinsWheneverTheOtherDoes) {
+    constexpr int kDraw = 3;
+    for (int length = 1; length <= kStockCards; ++length)
+        for (int other = 0; other <= length; ++other)
+            for (int waste = 0; waste <= length; ++waste) {
+                const uint32_t more = PositionsReached(kDraw, length, other);
+                const uint32_t fewer = PositionsReached(kDraw, length, waste);
+                EXPECT_EQ(WasteReachesMore(kDraw, length, other, waste), (more & fewer) == fewer && more != fewer)
+                    << length << " cards, wastes " << other << " and " << waste;
+            }
+    std::mt19937 random(77);
+    FullRules full(kDraw, -1);
+    int pairs = 0, onlyMore = 0;
+    for (int k = 0; k < 200; ++k) {
+        Position position = RandomPosition(random, 10 + k % 4, 8 + k % 3);
+        const int length = static_cast<int>(position.talon.size());
+        std::vector<std::optional<bool>> wins(static_cast<size_t>(length) + 1);
+        for (int waste = 0; waste <= length; ++waste) {
+            position.waste = waste;
+            wins[static_cast<size_t>(waste)] = full.Wins(position, 5000);
+        }
+        for (int other = 0; other <= length; ++other)
+            for (int waste = 0; waste <= length; ++waste) {
+                const auto& more = wins[static_cast<size_t>(other)];
+                const auto& fewer = wins[static_cast<size_t>(waste)];
+                if (!more || !fewer || !WasteReachesMore(kDraw, length, other, waste)) continue;
+                ++pairs;
+                position.waste = waste;
+                if (*fewer) {
+                    EXPECT_TRUE(*more) << "waste " << other << " for " << waste << ": " << Describe(position);
+                }
+                onlyMore += *more && !*fewer ? 1 : 0;
+            }
+    }
+    EXPECT_GE(pairs, 3000);
+    EXPECT_GE(onlyMore, 15); // the waste decides some of them
+}
+
 // Plays a solution step on a position (a turn step changes nothing here: the uncovered card turns
 // with the move after it). False for a step that does not fit the position.
 bool PlayStep(Position& p, const Step& step, int drawCount) {
