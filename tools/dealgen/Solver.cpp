@@ -877,6 +877,27 @@ struct Solver::Impl {
         }
     }
 
+    // The proof's search plays home every pile top that can go home and come straight back: one
+    // that lies on a face-up card, or a King alone in its pile. From its foundation it can come
+    // back onto that card (or into the pile left empty) at once, so the position with it home and
+    // the one with it on the tableau reach each other: they win or lose together, and only the
+    // first is searched. (Not between a move and the one it waits for, see SearchLinked.)
+    void PlayHomeWhatComesBack() {
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (int p = 0; p < 7; ++p) {
+                const Pile& pile = piles[p];
+                if (pile.len == 0) continue;
+                const int c = pile.cards[pile.len - 1];
+                if (Playable(c) && (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(c) == 12))) {
+                    Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
+                    progress = true;
+                }
+            }
+            if (progress) ApplyAutos();
+        }
+    }
+
     // With the talon empty and every tableau card face up the game is won: the lowest card left
     // is always a pile top (cards on it would be lower still) and its predecessor is home. So the
     // rest is played home directly instead of searched.
@@ -1130,6 +1151,7 @@ struct Solver::Impl {
         // (which usually change nothing).
         visited.Prefetch(Key());
         ApplyAutos();
+        if (proofMoves) PlayHomeWhatComesBack();
         if (foundTotal == 52 || FinishIfOpen()) return true;
         const uint64_t key = Key();
         if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
