@@ -466,6 +466,45 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
     }
 }
 
+// Steps any win from the position still takes: a move home for every card not there, a turn for
+// every face-down card, and the draws that turn every stock card at least once. Besides:
+// - A card lying on a lower card of its own suit cannot go home before that one, so it must leave
+//   the pile by a tableau move first: one each for the face-down ones (each leaves alone, as the
+//   pile's top) and one for the face-up run, whose cards may leave together. (The cards of a run
+//   below one of its cards are higher, so only face-down ones can block.)
+// - So too a waste card above a lower card of its suit: the cards under the waste top leave only
+//   after it, unless a recycle turns them back into the stock. Each such card takes a tableau
+//   move, or is still in the talon at a recycle and takes a share of a draw to be turned again:
+//   with m of them so, a recycle and m / drawCount draws (rounded up) for m tableau moves. Drawing
+//   one that never pays; drawing three it can.
+int WinStepsAtLeast(const Pile* piles, const uint8_t* found, const TalonView& talonView) {
+    int extra = 0;
+    for (int p = 0; p < 7; ++p) {
+        const Pile& pile = piles[p];
+        extra += pile.down;
+        uint64_t below = 0; // face-down cards under the current one
+        for (int k = 0; k < pile.down; ++k) {
+            const int c = pile.cards[k];
+            extra += (below & kLowerOfSuit[static_cast<size_t>(c)]) != 0;
+            below |= uint64_t{1} << c;
+        }
+        uint64_t runNeeds = 0;
+        for (int k = pile.down; k < pile.len; ++k) runNeeds |= kLowerOfSuit[pile.cards[k]];
+        extra += (below & runNeeds) != 0;
+    }
+    int stuck = 0;
+    uint64_t under = 0; // waste cards under the current one
+    for (int k = 0; k < talonView.waste; ++k) {
+        const int c = talonView.cards[k];
+        stuck += (under & kLowerOfSuit[static_cast<size_t>(c)]) != 0;
+        under |= uint64_t{1} << c;
+    }
+    extra += talonView.recycle ? std::min(stuck, 1 + (stuck + talonView.drawCount - 1) / talonView.drawCount) : stuck;
+    const int home = found[0] + found[1] + found[2] + found[3];
+    const int stock = talonView.len - talonView.waste;
+    return (52 - home) + extra + (stock + talonView.drawCount - 1) / talonView.drawCount;
+}
+
 } // namespace
 
 struct Solver::Impl {
@@ -696,27 +735,8 @@ struct Solver::Impl {
         return DrawsBetween(w, tlen) + 1 + DrawsBetween(0, pos + 1);
     }
 
-    // Steps any win from here still takes: a move home for every card not there, a turn for
-    // every face-down card, and the draws that turn every stock card at least once.
-    // A card lying on a lower card of its own suit cannot go home before that one, so it must
-    // leave the pile by a tableau move first: one each for the face-down ones (each leaves alone,
-    // as the pile's top) and one for the face-up run, whose cards may leave together.
-    // (The cards of a run below one of its cards are higher, so only face-down ones can block.)
     int StepsLeftAtLeast() const {
-        int extra = 0;
-        for (const Pile& pile : piles) {
-            extra += pile.down;
-            uint64_t below = 0; // face-down cards under the current one
-            for (int k = 0; k < pile.down; ++k) {
-                const int c = pile.cards[k];
-                extra += (below & kLowerOfSuit[static_cast<size_t>(c)]) != 0;
-                below |= uint64_t{1} << c;
-            }
-            uint64_t runNeeds = 0;
-            for (int k = pile.down; k < pile.len; ++k) runNeeds |= kLowerOfSuit[pile.cards[k]];
-            extra += (below & runNeeds) != 0;
-        }
-        return (52 - foundTotal) + extra + DrawsBetween(w, tlen);
+        return WinStepsAtLeast(piles, found, TalonView{talon, tlen, w, options.drawCount, RecycleAllowed()});
     }
 
     // Steps a win from here is likely to take beyond StepsLeftAtLeast (a guess that steers the
@@ -1993,22 +2013,39 @@ bool WasteReachesMore(int drawCount, int length, int other, int waste) {
     return aligned(waste) || (other % drawCount == waste % drawCount && other < waste);
 }
 
-bool IsDeadEnd(const Position& position, int drawCount, bool recycleAllowed) {
-    if (!IsValidPosition(position)) return false;
-    Pile piles[7];
+namespace {
+
+// A valid position in the solver's own layout, for the checks that need no search.
+TalonView PositionView(const Position& position, int drawCount, bool recycleAllowed, Pile* piles, uint8_t* found,
+                       uint8_t* talon) {
     for (int p = 0; p < 7; ++p) {
         piles[p].len = static_cast<uint8_t>(position.piles[p].size());
         piles[p].down = static_cast<uint8_t>(position.faceDown[p]);
         for (size_t k = 0; k < position.piles[p].size(); ++k)
             piles[p].cards[k] = static_cast<uint8_t>(position.piles[p][k] - 1);
     }
-    uint8_t found[4];
     for (int s = 0; s < 4; ++s) found[s] = static_cast<uint8_t>(position.foundation[s]);
-    uint8_t talon[kStockCards];
     for (size_t k = 0; k < position.talon.size(); ++k) talon[k] = static_cast<uint8_t>(position.talon[k] - 1);
-    return NoCardCanLeave(
-        piles, found,
-        TalonView{talon, static_cast<int>(position.talon.size()), position.waste, drawCount, recycleAllowed});
+    return TalonView{talon, static_cast<int>(position.talon.size()), position.waste, drawCount, recycleAllowed};
+}
+
+} // namespace
+
+bool IsDeadEnd(const Position& position, int drawCount, bool recycleAllowed) {
+    if (!IsValidPosition(position)) return false;
+    Pile piles[7];
+    uint8_t found[4];
+    uint8_t talon[kStockCards];
+    return NoCardCanLeave(piles, found, PositionView(position, drawCount, recycleAllowed, piles, found, talon));
+}
+
+int StepsLeftAtLeast(const Position& position, int drawCount, bool recycleAllowed) {
+    if (!IsValidPosition(position)) return -1;
+    Pile piles[7];
+    uint8_t found[4];
+    uint8_t talon[kStockCards];
+    const TalonView view = PositionView(position, drawCount, recycleAllowed, piles, found, talon);
+    return WinStepsAtLeast(piles, found, view);
 }
 
 Solver::Solver(SolverOptions options) : _options(options), _impl(std::make_unique<Impl>(options)) {}

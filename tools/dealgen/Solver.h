@@ -62,6 +62,10 @@ bool IsDeadEnd(const Position& position, int drawCount = 1, bool recycleAllowed 
 // whenever the one with `waste` does.
 bool WasteReachesMore(int drawCount, int length, int other, int waste);
 
+// The fewest steps (moves, turns, draws, recycles) any win from the position can take: a bound the
+// shortening prunes by, never above the steps of a real win. -1 for invalid positions.
+int StepsLeftAtLeast(const Position& position, int drawCount = 1, bool recycleAllowed = true);
+
 struct SolveResult {
     SolveStatus status = SolveStatus::OutOfBudget;
     std::vector<Step> steps; // in the game's step convention, when solved

@@ -102,6 +102,26 @@ public:
         return classified;
     }
 
+    // The fewest steps of a win (each move, draw and recycle is one, and each face-down card takes a
+    // turn), by a breadth-first search; nullopt when the position is lost or more than `limit`
+    // positions are reached first.
+    std::optional<int> FewestSteps(const Position& position, size_t limit) {
+        _seen.clear();
+        _open.clear();
+        Push(position, 0);
+        int turns = 0;
+        for (int down : position.faceDown) turns += down;
+        for (int depth = 0; !_open.empty(); ++depth) {
+            std::vector<std::pair<Position, int>> layer;
+            layer.swap(_open);
+            for (const auto& entry : layer)
+                if (Won(entry.first)) return depth + turns;
+            if (_seen.size() > limit) return std::nullopt;
+            for (const auto& [p, recycles] : layer) Expand(p, recycles);
+        }
+        return std::nullopt;
+    }
+
 private:
     static bool Won(const Position& p) {
         return p.foundation[0] + p.foundation[1] + p.foundation[2] + p.foundation[3] == 52;
@@ -405,6 +425,80 @@ TEST(WasteLengths, OneThatReachesMoreWinsWheneverTheOtherDoes) {
     EXPECT_GE(onlyMore, 15); // the waste decides some of them
 }
 
+class StepBound : public ::testing::TestWithParam<DeadEndMode> {};
+
+// The bound the shortening prunes by, on random small positions and positions play reaches from
+// them, against the fewest steps of a win under the full rules: it is never above them (a bound
+// that is would cut the shortest wins off).
+TEST_P(StepBound, NeverExceedsTheFewestStepsOfAWin) {
+    const DeadEndMode& mode = GetParam();
+    std::mt19937 random(static_cast<unsigned>(77 + mode.drawCount * 10 + mode.maxRecycles));
+    FullRules full(mode.drawCount, mode.maxRecycles);
+    int compared = 0, tight = 0;
+    for (int k = 0; k < 12; ++k) {
+        const Position start = RandomPosition(random, 7 + k % 5, k % 2 == 0 ? 0 : 4 + k % 4);
+        const auto reached = full.Classify(start, 40);
+        for (size_t j = 0; j < reached.size(); j += 3) {
+            const auto& [position, recycles, wins] = reached[j];
+            if (wins != true) continue;
+            const std::optional<int> fewest = full.FewestSteps(position, 1500);
+            if (!fewest) continue;
+            const int bound =
+                StepsLeftAtLeast(position, mode.drawCount, mode.maxRecycles < 0 || recycles < mode.maxRecycles);
+            ASSERT_LE(bound, *fewest) << "from position " << k << ", " << recycles
+                                      << " recycles: " << Describe(position);
+            ++compared;
+            tight += bound == *fewest ? 1 : 0;
+        }
+    }
+    EXPECT_GE(compared, 60);
+    EXPECT_GE(tight, compared / 10);
+}
+
+// Hand-made positions with hearts in the waste, each one above a lower one of its suit costing a
+// step more: a tableau move (Kings into the empty piles, the others onto the black cards out), or
+// a recycle and draws to turn it again. The bound counts those steps; drawing one, or with no
+// recycle left, it is exactly the fewest steps (drawing three, one draw turns several again).
+TEST_P(StepBound, CountsWasteCardsAboveALowerOneOfTheirSuit) {
+    const DeadEndMode& mode = GetParam();
+    FullRules full(mode.drawCount, mode.maxRecycles);
+    struct Case {
+        const char* name;
+        std::array<int, 4> foundation;
+        std::vector<int> waste; // bottom first
+        std::vector<int> piles; // one card each
+        int fewest;             // King into an empty pile, Queen onto the King of spades, then all home
+    };
+    const int queen = 12, king = 13;
+    const Case cases[] = {
+        {"King on Queen", {13, 11, 13, 13}, {CardId(queen, 1), CardId(king, 1)}, {}, 3},
+        {"Queen on King", {13, 11, 13, 13}, {CardId(king, 1), CardId(queen, 1)}, {}, 2},
+        {"Jack, Queen, King",
+         {13, 10, 13, 11},
+         {CardId(11, 1), CardId(queen, 1), CardId(king, 1)},
+         {CardId(king, 3), CardId(queen, 3)},
+         7},
+    };
+    for (const Case& c : cases) {
+        Position p;
+        p.foundation = c.foundation;
+        p.talon = c.waste;
+        p.waste = static_cast<int>(c.waste.size());
+        for (size_t k = 0; k < c.piles.size(); ++k) p.piles[k] = {c.piles[k]};
+        ASSERT_TRUE(IsValidPosition(p)) << c.name;
+        // The search under the full rules confirms the small ones (the foundations unpack onto the
+        // empty piles in too many ways for the larger one).
+        if (c.waste.size() == 2) {
+            EXPECT_EQ(full.FewestSteps(p, 1000), c.fewest) << c.name;
+        }
+        const int bound = StepsLeftAtLeast(p, mode.drawCount, mode.maxRecycles != 0);
+        EXPECT_LE(bound, c.fewest) << c.name;
+        if (mode.drawCount == 1 || mode.maxRecycles == 0) {
+            EXPECT_EQ(bound, c.fewest) << c.name;
+        }
+    }
+}
+
 // Plays a solution step on a position (a turn step changes nothing here: the uncovered card turns
 // with the move after it). False for a step that does not fit the position.
 bool PlayStep(Position& p, const Step& step, int drawCount) {
@@ -488,6 +582,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeadEndCheck,
                                            DeadEndMode{"DrawOneNoRecycle", 1, 0},
                                            DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
                                            DeadEndMode{"DrawThreeOneRecycle", 3, 1},
+                                           DeadEndMode{"DrawThreeNoRecycle", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Modes, StepBound,
+                         ::testing::Values(DeadEndMode{"DrawOneAnyRecycles", 1, -1},
+                                           DeadEndMode{"DrawOneNoRecycle", 1, 0},
+                                           DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
                                            DeadEndMode{"DrawThreeNoRecycle", 3, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
