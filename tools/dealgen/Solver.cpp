@@ -467,16 +467,11 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
 }
 
 // Steps any win from the position still takes: a move home for every card not there, a turn for
-// every face-down card, and the draws that turn every stock card at least once. Besides:
-// - A card lying on a lower card of its own suit cannot go home before that one, so it must leave
-//   the pile by a tableau move first: one each for the face-down ones (each leaves alone, as the
-//   pile's top) and one for the face-up run, whose cards may leave together. (The cards of a run
-//   below one of its cards are higher, so only face-down ones can block.)
-// - So too a waste card above a lower card of its suit: the cards under the waste top leave only
-//   after it, unless a recycle turns them back into the stock. Each such card takes a tableau
-//   move, or is still in the talon at a recycle and takes a share of a draw to be turned again:
-//   with m of them so, a recycle and m / drawCount draws (rounded up) for m tableau moves. Drawing
-//   one that never pays; drawing three it can.
+// every face-down card, and the draws that turn every stock card at least once. A card lying on a
+// lower card of its own suit cannot go home before that one, so it must leave the pile by a
+// tableau move first: one each for the face-down ones (each leaves alone, as the pile's top) and
+// one for the face-up run, whose cards may leave together. (The cards of a run below one of its
+// cards are higher, so only face-down ones can block.)
 int WinStepsAtLeast(const Pile* piles, const uint8_t* found, const TalonView& talonView) {
     int extra = 0;
     for (int p = 0; p < 7; ++p) {
@@ -492,14 +487,6 @@ int WinStepsAtLeast(const Pile* piles, const uint8_t* found, const TalonView& ta
         for (int k = pile.down; k < pile.len; ++k) runNeeds |= kLowerOfSuit[pile.cards[k]];
         extra += (below & runNeeds) != 0;
     }
-    int stuck = 0;
-    uint64_t under = 0; // waste cards under the current one
-    for (int k = 0; k < talonView.waste; ++k) {
-        const int c = talonView.cards[k];
-        stuck += (under & kLowerOfSuit[static_cast<size_t>(c)]) != 0;
-        under |= uint64_t{1} << c;
-    }
-    extra += talonView.recycle ? std::min(stuck, 1 + (stuck + talonView.drawCount - 1) / talonView.drawCount) : stuck;
     const int home = found[0] + found[1] + found[2] + found[3];
     const int stock = talonView.len - talonView.waste;
     return (52 - home) + extra + (stock + talonView.drawCount - 1) / talonView.drawCount;

@@ -455,50 +455,6 @@ TEST_P(StepBound, NeverExceedsTheFewestStepsOfAWin) {
     EXPECT_GE(tight, compared / 10);
 }
 
-// Hand-made positions with hearts in the waste, each one above a lower one of its suit costing a
-// step more: a tableau move (Kings into the empty piles, the others onto the black cards out), or
-// a recycle and draws to turn it again. The bound counts those steps; drawing one, or with no
-// recycle left, it is exactly the fewest steps (drawing three, one draw turns several again).
-TEST_P(StepBound, CountsWasteCardsAboveALowerOneOfTheirSuit) {
-    const DeadEndMode& mode = GetParam();
-    FullRules full(mode.drawCount, mode.maxRecycles);
-    struct Case {
-        const char* name;
-        std::array<int, 4> foundation;
-        std::vector<int> waste; // bottom first
-        std::vector<int> piles; // one card each
-        int fewest;             // King into an empty pile, Queen onto the King of spades, then all home
-    };
-    const int queen = 12, king = 13;
-    const Case cases[] = {
-        {"King on Queen", {13, 11, 13, 13}, {CardId(queen, 1), CardId(king, 1)}, {}, 3},
-        {"Queen on King", {13, 11, 13, 13}, {CardId(king, 1), CardId(queen, 1)}, {}, 2},
-        {"Jack, Queen, King",
-         {13, 10, 13, 11},
-         {CardId(11, 1), CardId(queen, 1), CardId(king, 1)},
-         {CardId(king, 3), CardId(queen, 3)},
-         7},
-    };
-    for (const Case& c : cases) {
-        Position p;
-        p.foundation = c.foundation;
-        p.talon = c.waste;
-        p.waste = static_cast<int>(c.waste.size());
-        for (size_t k = 0; k < c.piles.size(); ++k) p.piles[k] = {c.piles[k]};
-        ASSERT_TRUE(IsValidPosition(p)) << c.name;
-        // The search under the full rules confirms the small ones (the foundations unpack onto the
-        // empty piles in too many ways for the larger one).
-        if (c.waste.size() == 2) {
-            EXPECT_EQ(full.FewestSteps(p, 1000), c.fewest) << c.name;
-        }
-        const int bound = StepsLeftAtLeast(p, mode.drawCount, mode.maxRecycles != 0);
-        EXPECT_LE(bound, c.fewest) << c.name;
-        if (mode.drawCount == 1 || mode.maxRecycles == 0) {
-            EXPECT_EQ(bound, c.fewest) << c.name;
-        }
-    }
-}
-
 // Plays a solution step on a position (a turn step changes nothing here: the uncovered card turns
 // with the move after it). False for a step that does not fit the position.
 bool PlayStep(Position& p, const Step& step, int drawCount) {
