@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace dealgen {
 
@@ -134,6 +139,91 @@ struct Applied {
     uint16_t cost;    // solution steps the move takes (draws, recycle, turn, move)
 };
 
+// Zeroed 64-bit words in memory mapped for them alone. A large table is asked for on huge pages:
+// the search probes it at random, and with small pages nearly every probe of a table far larger
+// than the cache would also miss the address translation.
+class ZeroedWords {
+public:
+    ZeroedWords() = default;
+    explicit ZeroedWords(size_t count) : _size(count) {
+        const size_t bytes = count * sizeof(uint64_t);
+        if (bytes < kHugePage) {
+            _owned = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+            if (_owned == nullptr) throw std::bad_alloc();
+            _words = _owned;
+            return;
+        }
+        // Fresh anonymous pages read as zero; one huge page more leaves room to align.
+        _mapped = bytes + kHugePage;
+        void* at = mmap(nullptr, _mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        _map = at;
+        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(at) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+        _words = reinterpret_cast<uint64_t*>(aligned);
+#ifdef MADV_HUGEPAGE
+        madvise(_words, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    ~ZeroedWords() {
+        Release();
+    }
+    ZeroedWords(const ZeroedWords&) = delete;
+    ZeroedWords& operator=(const ZeroedWords&) = delete;
+    ZeroedWords(ZeroedWords&& other) noexcept {
+        Swap(other);
+    }
+    ZeroedWords& operator=(ZeroedWords&& other) noexcept {
+        ZeroedWords(std::move(other)).Swap(*this);
+        return *this;
+    }
+
+    void Swap(ZeroedWords& other) noexcept {
+        std::swap(_words, other._words);
+        std::swap(_size, other._size);
+        std::swap(_owned, other._owned);
+        std::swap(_map, other._map);
+        std::swap(_mapped, other._mapped);
+    }
+    size_t size() const {
+        return _size;
+    }
+    uint64_t& operator[](size_t i) {
+        return _words[i];
+    }
+    const uint64_t& operator[](size_t i) const {
+        return _words[i];
+    }
+    uint64_t* begin() {
+        return _words;
+    }
+    uint64_t* end() {
+        return _words + _size;
+    }
+    const uint64_t* begin() const {
+        return _words;
+    }
+    const uint64_t* end() const {
+        return _words + _size;
+    }
+
+private:
+    static constexpr size_t kHugePage = size_t{1} << 21;
+
+    void Release() {
+        std::free(_owned);
+        if (_map != nullptr) munmap(_map, _mapped);
+        _words = _owned = nullptr;
+        _map = nullptr;
+        _size = _mapped = 0;
+    }
+
+    uint64_t* _words = nullptr;
+    size_t _size = 0;
+    uint64_t* _owned = nullptr; // small arrays come from the heap
+    void* _map = nullptr;
+    size_t _mapped = 0;
+};
+
 // Visited positions: 49 bits of the key; in the low three bits the fewest recycles with which the
 // position was reached (a position reached again with no fewer recycles has nothing new), or
 // kUnknown for a position whose search was cut off by the budget: a later attempt must search it
@@ -151,7 +241,7 @@ public:
         if (_slots.size() == kInitial) {
             std::fill(_slots.begin(), _slots.end(), 0);
         } else {
-            std::vector<uint64_t>(kInitial, 0).swap(_slots);
+            _slots = ZeroedWords(kInitial);
         }
         _mask = kInitial - 1;
         _count = 0;
@@ -202,8 +292,8 @@ private:
     }
 
     void Grow() {
-        std::vector<uint64_t> old(_slots.size() * 2, 0);
-        old.swap(_slots);
+        ZeroedWords old(_slots.size() * 2);
+        old.Swap(_slots);
         _mask = _slots.size() - 1;
         for (uint64_t slot : old) {
             if (slot == 0) continue;
@@ -213,7 +303,7 @@ private:
         }
     }
 
-    std::vector<uint64_t> _slots = std::vector<uint64_t>(kInitial, 0);
+    ZeroedWords _slots = ZeroedWords(kInitial);
     size_t _mask = kInitial - 1;
     size_t _count = 0;
 };
@@ -587,15 +677,70 @@ struct Solver::Impl {
     uint64_t Key() const {
         uint64_t key = 0;
         for (int p = 0; p < 7; ++p) key += pileHash[p]; // piles are interchangeable for the search
+        return KeyOf(key, talonHash, w, tlen);
+    }
+
+    // The key from the sum of the piles' hashes and the talon.
+    uint64_t KeyOf(uint64_t pileSum, uint64_t talonKey, int waste, int talonLength) const {
         // Drawing one card at a time with any number of recycles reaches every talon card from
         // anywhere, so where the waste stands then changes nothing but the number of draws.
-        if (options.drawCount == 1 && options.maxRecycles < 0) return key ^ talonHash;
+        if (options.drawCount == 1 && options.maxRecycles < 0) return pileSum ^ talonKey;
         // Drawing three with any number of recycles, a waste on the draw cycle's alignment (a
         // multiple of three cards, or the whole talon, or none) reaches exactly the cards of one
         // cycle from the start (positions 2, 5, 8, ... and the last), and taking one leaves the
         // same position whichever aligned waste it came from: all aligned wastes are one.
-        if (options.maxRecycles < 0 && (w % options.drawCount == 0 || w == tlen)) return key ^ talonHash;
-        return key ^ talonHash ^ kZobrist.waste[w];
+        if (options.maxRecycles < 0 && (waste % options.drawCount == 0 || waste == talonLength))
+            return pileSum ^ talonKey;
+        return pileSum ^ talonKey ^ kZobrist.waste[waste];
+    }
+
+    // The key of the position a move leads to, before the automatic moves after it (the key
+    // Search looks up first), found without making the move: so that the table look-ups of all
+    // the moves of a position start at once instead of one cache miss after another.
+    uint64_t KeyAfter(const Move& m, uint64_t pileSum) const {
+        uint64_t talonKey = talonHash;
+        int waste = w;
+        int talonLength = tlen;
+        auto replace = [&](int p, uint64_t hash) { pileSum += hash - pileHash[p]; };
+        auto flipHash = [&](const Pile& pile, int left) {
+            return left > 0 && pile.down == left ? kZobrist.down[left] ^ kZobrist.down[left - 1] : 0;
+        };
+        switch (m.kind) {
+        case kTabFound: {
+            const Pile& src = piles[m.from];
+            const int left = src.len - 1;
+            replace(m.from, pileHash[m.from] ^ kZobrist.pile[left][src.cards[left]] ^ flipHash(src, left));
+            break;
+        }
+        case kTabTab: {
+            const Pile& src = piles[m.from];
+            const Pile& dst = piles[m.to];
+            uint64_t from = pileHash[m.from] ^ flipHash(src, m.index);
+            uint64_t to = pileHash[m.to];
+            for (int k = m.index; k < src.len; ++k) {
+                from ^= kZobrist.pile[k][src.cards[k]];
+                to ^= kZobrist.pile[dst.len + k - m.index][src.cards[k]];
+            }
+            replace(m.from, from);
+            replace(m.to, to);
+            break;
+        }
+        case kTalonFound:
+        case kTalonTab: {
+            const uint8_t c = talon[m.from];
+            talonKey ^= kZobrist.talon[c];
+            waste = m.from;
+            --talonLength;
+            if (m.kind == kTalonTab) replace(m.to, pileHash[m.to] ^ kZobrist.pile[piles[m.to].len][c]);
+            break;
+        }
+        case kFoundTab: {
+            const int c = m.from * 13 + found[m.from] - 1;
+            replace(m.to, pileHash[m.to] ^ kZobrist.pile[piles[m.to].len][c]);
+            break;
+        }
+        }
+        return KeyOf(pileSum, talonKey, waste, talonLength);
     }
 
     void PushCard(int p, uint8_t c) {
@@ -843,23 +988,34 @@ struct Solver::Impl {
 
     bool RecycleAllowed() const { return options.maxRecycles < 0 || recycles < options.maxRecycles; }
 
+    // The cards that can go home now: each suit's next one.
+    uint64_t NextHome() const {
+        uint64_t next = 0;
+        for (int suit = 0; suit < 4; ++suit)
+            if (found[suit] < 13) next |= uint64_t{1} << (suit * 13 + found[suit]);
+        return next;
+    }
+
     void ApplyAutos() {
         bool progress = true;
         while (progress) {
             progress = false;
+            uint64_t next = NextHome();
             for (int p = 0; p < 7; ++p) {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
                 int c = pile.cards[pile.len - 1];
-                if (Playable(c) && SafeHome(c)) {
+                if ((next >> c & 1) != 0 && SafeHome(c)) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
                     progress = true;
+                    next = NextHome();
                 }
             }
             // In draw three taking a waste card changes which cards later draws reach, so only
             // draw one plays talon cards automatically: the waste top, or with any number of
             // recycles any talon card (each stays reachable whatever the waste position).
             if (options.drawCount == 1 && options.maxRecycles < 0) {
+                if ((next & talonMask) == 0) continue;
                 // The talon card of lowest position among the suits' next cards that are safe.
                 int best = -1;
                 for (int suit = 0; suit < 4; ++suit) {
@@ -930,16 +1086,44 @@ struct Solver::Impl {
         return true;
     }
 
+    // The tableau as card masks, for Generate and MovableCards: per pile its face-up cards and the
+    // cards that fit onto its top (none onto an empty pile).
+    struct TableauMasks {
+        uint64_t up[7];
+        uint64_t onto[7];
+        uint64_t upAll = 0;
+        uint64_t ontoAny = 0;
+        int firstEmpty = -1;
+        bool kingOnDown = false; // a King at the bottom of a face-up run on face-down cards
+    };
+    void MasksOf(TableauMasks& masks) const {
+        for (int p = 0; p < 7; ++p) {
+            const Pile& pile = piles[p];
+            uint64_t up = 0;
+            for (int k = pile.down; k < pile.len; ++k) up |= uint64_t{1} << pile.cards[k];
+            masks.up[p] = up;
+            masks.upAll |= up;
+            if (pile.len == 0) {
+                masks.onto[p] = 0;
+                if (masks.firstEmpty < 0) masks.firstEmpty = p;
+                continue;
+            }
+            masks.onto[p] = CardsGoingOnto(uint64_t{1} << pile.cards[pile.len - 1]);
+            masks.ontoAny |= masks.onto[p];
+            masks.kingOnDown |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
+        }
+    }
+
     // Bit c set: card c could move onto another card right now (face up on the tableau, in the
     // talon, a foundation top); `kingWaiting`: a King could move into an empty pile.
     uint64_t MovableCards(bool& kingWaiting) const {
-        uint64_t movable = talonMask;
-        kingWaiting = (talonMask & kKings) != 0;
-        for (const Pile& pile : piles) {
-            if (pile.len == 0) continue;
-            for (int k = pile.down; k < pile.len; ++k) movable |= uint64_t{1} << pile.cards[k];
-            kingWaiting |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
-        }
+        TableauMasks masks;
+        MasksOf(masks);
+        return MovableCards(masks, kingWaiting);
+    }
+    uint64_t MovableCards(const TableauMasks& masks, bool& kingWaiting) const {
+        uint64_t movable = talonMask | masks.upAll;
+        kingWaiting = (talonMask & kKings) != 0 || masks.kingOnDown;
         for (int suit = 0; suit < 4; ++suit) {
             if (found[suit] == 0) continue;
             const int c = suit * 13 + found[suit] - 1;
@@ -989,12 +1173,10 @@ struct Solver::Impl {
 
     int Generate(Move* moves) {
         int n = 0;
-        int firstEmpty = -1;
-        for (int p = 0; p < 7; ++p)
-            if (piles[p].len == 0) {
-                firstEmpty = p;
-                break;
-            }
+        // Which card fits onto which pile, by masks rather than by ranks and colours per pair.
+        TableauMasks masks;
+        MasksOf(masks);
+        const int firstEmpty = masks.firstEmpty;
 
         // Talon cards that draws (and at most one recycle) can bring to the waste top.
         const int draw = options.drawCount;
@@ -1013,8 +1195,9 @@ struct Solver::Impl {
                                       rec,       static_cast<int16_t>(base + 55), talonLink};
                 return;
             }
+            if ((masks.ontoAny >> c & 1) == 0) return;
             for (int p = 0; p < 7; ++p)
-                if (piles[p].len > 0 && Fits(c, p))
+                if ((masks.onto[p] >> c & 1) != 0)
                     moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(p),
                                       rec,       static_cast<int16_t>(base + 60), talonLink};
         };
@@ -1048,7 +1231,7 @@ struct Solver::Impl {
         // (Cards back from the foundations are not filtered so: two of them can each be of use
         // only once the other is down.)
         bool kingWaiting = false; // a King that could move into an empty pile
-        const uint64_t movable = proofMoves ? MovableCards(kingWaiting) : 0;
+        const uint64_t movable = proofMoves ? MovableCards(masks, kingWaiting) : 0;
 
         for (int p = 0; p < 7; ++p) {
             const Pile& src = piles[p];
@@ -1068,12 +1251,12 @@ struct Solver::Impl {
                                           static_cast<int16_t>(85 + src.down)};
                     continue;
                 }
-                int target = dst.cards[dst.len - 1];
-                int need = RankOf(target) - 1;
-                int j = src.down + (RankOf(lowest) - need);
-                if (need < 0 || j < src.down || j >= src.len) continue;
-                int c = src.cards[j];
-                if (RedOf(c) == RedOf(target)) continue;
+                // The face-up card that fits onto the top there (one at most: a run holds one card
+                // of each rank).
+                const uint64_t fitting = masks.onto[q] & masks.up[p];
+                if (fitting == 0) continue;
+                int c = __builtin_ctzll(fitting);
+                int j = src.down + (RankOf(lowest) - RankOf(c));
                 if (j == src.down) {
                     if (src.down > 0) {
                         moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
@@ -1192,6 +1375,12 @@ struct Solver::Impl {
         }
         Move moves[kMaxMoves];
         const int n = proofMoves && WasteDominated(key, reached) ? 0 : Generate(moves);
+        if (n > 1) {
+            uint64_t pileSum = 0;
+            for (int p = 0; p < 7; ++p) pileSum += pileHash[p];
+            for (int i = 0; i < n; ++i)
+                if (moves[i].link == kAlone) visited.Prefetch(KeyAfter(moves[i], pileSum));
+        }
         for (int i = 0; i < n; ++i) {
             if (SearchMove(moves[i], reached)) return true;
             if (aborted) {
