@@ -264,6 +264,14 @@ public:
         return true;
     }
 
+    // Whether Visit(key, recycles) would now say the position has nothing new (no change).
+    bool Seen(uint64_t key, unsigned recycles) const {
+        const uint64_t slot = _slots[Find(key)];
+        if (slot == 0) return false;
+        const uint64_t seen = slot & 7;
+        return seen != kUnknown && seen <= std::min<uint64_t>(recycles, kUnknown - 1) && (slot & kLow) >> 3 == 0;
+    }
+
     void Prefetch(uint64_t key) const { __builtin_prefetch(&_slots[static_cast<size_t>(key >> 20) & _mask]); }
 
     // True when the position was visited and its search not cut off by the budget.
@@ -408,6 +416,22 @@ inline uint64_t CardsGoingOnto(uint64_t cards) {
     return red | red << 13 | black << 26 | black << 39;
 }
 
+// The talon positions k that lie `behind` positions off the alignment of a fresh pass's stops
+// (draw - 1, 2 * draw - 1, ...), as bits; and the same from a table for draws of one to three.
+constexpr uint32_t OffAlignment(int draw, int behind) {
+    uint32_t positions = 0;
+    for (int k = 0; k < kStockCards; ++k)
+        if (((k - (draw - 1)) % draw + draw) % draw == behind) positions |= uint32_t{1} << k;
+    return positions;
+}
+constexpr std::array<std::array<uint32_t, 3>, 4> kOffAlignment = [] {
+    std::array<std::array<uint32_t, 3>, 4> table{};
+    for (int draw = 1; draw <= 3; ++draw)
+        for (int behind = 0; behind < draw; ++behind)
+            table[static_cast<size_t>(draw)][static_cast<size_t>(behind)] = OffAlignment(draw, behind);
+    return table;
+}();
+
 // The talon as the dead-end check sees it: cards in draw order, the waste length, and whether a
 // recycle is still allowed.
 struct TalonView {
@@ -481,6 +505,14 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
     }
     // Drawing one with a recycle left reaches every talon card at any time.
     const bool wholeTalon = aligned == allPositions;
+    // Per number of positions `behind` a talon position lies off the next passes' alignment, the
+    // positions that do (draws of one to three from a table).
+    uint32_t offAlignment[kStockCards] = {};
+    if (talonView.recycle && !wholeTalon) {
+        for (int behind = 0; behind < draw && behind < kStockCards; ++behind)
+            offAlignment[behind] = draw <= 3 ? kOffAlignment[static_cast<size_t>(draw)][static_cast<size_t>(behind)]
+                                             : OffAlignment(draw, behind);
+    }
     uint32_t open = aligned, leavingTalon = 0, goesAt = 0;
     uint64_t talonOpen = wholeTalon ? talon : 0, goesSeen = 0;
     uint8_t positionOf[52];
@@ -533,11 +565,13 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
                 uint32_t next = open | leave >> 1;
                 if (talonView.recycle && leave != 0) {
                     // The next passes' draws stop at a position once as many cards before it have
-                    // left as it lies off their alignment.
-                    for (uint32_t closed = allPositions & ~next; closed != 0; closed &= closed - 1) {
-                        const int k = __builtin_ctz(closed);
-                        const int behind = ((k - (draw - 1)) % draw + draw) % draw;
-                        if (__builtin_popcount(leave & ((uint32_t{1} << k) - 1)) >= behind) next |= uint32_t{1} << k;
+                    // left as it lies off their alignment: those `behind` off it open above the
+                    // `behind`-th lowest position left.
+                    uint32_t lefts = leave;
+                    for (int behind = 0; behind < draw && lefts != 0; ++behind) {
+                        const uint32_t above = ~((lefts & (0u - lefts)) * 2 - 1); // above the lowest left
+                        next |= allPositions & offAlignment[behind] & (behind == 0 ? ~0u : above);
+                        if (behind > 0) lefts &= lefts - 1;
                     }
                 }
                 if (next == open) {
@@ -964,16 +998,18 @@ struct Solver::Impl {
     // A card that no other card will ever need as a place to go: both cards of the other colour
     // one rank lower are home, and so is the card of this colour two ranks lower that could have
     // used them.
-    bool SafeHome(int c) const {
+    bool SafeHome(int c) const { return SafeHomeWith(found, c); }
+    // The same, with `homeCards` cards home per suit.
+    static bool SafeHomeWith(const uint8_t* homeCards, int c) {
         int r = RankOf(c);
         if (r <= 1) return true;
         int s = SuitOf(c);
         if (RedOf(c)) {
-            if (found[2] < r || found[3] < r) return false;
+            if (homeCards[2] < r || homeCards[3] < r) return false;
         } else {
-            if (found[0] < r || found[1] < r) return false;
+            if (homeCards[0] < r || homeCards[1] < r) return false;
         }
-        return found[s ^ 1] + 1 >= r;
+        return homeCards[s ^ 1] + 1 >= r;
     }
 
     bool Fits(int c, int p) const {
@@ -1118,7 +1154,10 @@ struct Solver::Impl {
     // talon, a foundation top); `kingWaiting`: a King could move into an empty pile.
     uint64_t MovableCards(bool& kingWaiting) const {
         TableauMasks masks;
-        MasksOf(masks);
+        for (const Pile& pile : piles) {
+            for (int k = pile.down; k < pile.len; ++k) masks.upAll |= uint64_t{1} << pile.cards[k];
+            masks.kingOnDown |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
+        }
         return MovableCards(masks, kingWaiting);
     }
     uint64_t MovableCards(const TableauMasks& masks, bool& kingWaiting) const {
@@ -1375,14 +1414,16 @@ struct Solver::Impl {
         }
         Move moves[kMaxMoves];
         const int n = proofMoves && WasteDominated(key, reached) ? 0 : Generate(moves);
-        if (n > 1) {
-            uint64_t pileSum = 0;
-            for (int p = 0; p < 7; ++p) pileSum += pileHash[p];
-            for (int i = 0; i < n; ++i)
-                if (moves[i].link == kAlone) visited.Prefetch(KeyAfter(moves[i], pileSum));
+        // The keys the moves lead to: their table look-ups start together here.
+        uint64_t keys[kMaxMoves];
+        const uint64_t pileSum = PileSum();
+        for (int i = 0; i < n; ++i) {
+            if (moves[i].link != kAlone) continue;
+            keys[i] = KeyAfter(moves[i], pileSum);
+            visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
-            if (SearchMove(moves[i], reached)) return true;
+            if (SearchMove(moves[i], reached, keys[i])) return true;
             if (aborted) {
                 if (!proofMoves) visited.MarkUnknown(key);
                 break;
@@ -1423,13 +1464,112 @@ struct Solver::Impl {
         return false;
     }
 
+    uint64_t PileSum() const {
+        uint64_t sum = 0;
+        for (int p = 0; p < 7; ++p) sum += pileHash[p];
+        return sum;
+    }
+
     // Searches below one move of the current position; on a win the path holds it.
     bool SearchMove(const Move& m, int32_t& reached) {
+        return SearchMove(m, reached, m.link == kAlone ? KeyAfter(m, PileSum()) : 0);
+    }
+    // `key`: KeyAfter(m) for a move alone.
+    bool SearchMove(const Move& m, int32_t& reached, uint64_t key) {
         if (m.link != kAlone) return SearchLinked(m, reached);
+        if (KnownAfter(m, key)) {
+            // What Search would find after making the move: a node, and a position seen before.
+            ++nodes;
+            if (OutOfBudget()) {
+                aborted = true;
+                return false;
+            }
+            if (proofMoves) {
+                const int32_t open = openIndex.Find(key);
+                if (open != OpenTable::kAbsent) reached = std::min(reached, open);
+            }
+            return false;
+        }
         Apply(m, false);
         if (Search(reached)) return true;
         UndoLast();
         return false;
+    }
+
+    // Whether the position a move leads to is one the table has seen with nothing new, told
+    // without making the move (most moves of the search lead to such a position): only for moves
+    // after which no automatic move follows, so that `key` (KeyAfter) is the key Search looks up.
+    bool KnownAfter(const Move& m, uint64_t key) const {
+        if (AutoMoveAfter(m)) return false;
+        const unsigned spent = recycles + ((m.kind == kTalonTab || m.kind == kTalonFound) && m.index != 0 ? 1u : 0u);
+        return visited.Seen(key, options.maxRecycles < 0 ? 0u : spent);
+    }
+
+    // Whether ApplyAutos would make a move after this one, told from the tops, the foundations and
+    // the waste after it without making it: a card goes home automatically only as the next card
+    // of its suit, from a pile's top or (drawing one) the talon.
+    bool AutoMoveAfter(const Move& m) const {
+        uint8_t home[4] = {found[0], found[1], found[2], found[3]};
+        uint64_t tops = TopsMask();
+        uint64_t talonAfter = talonMask;
+        int waste = w;
+        auto replaceTop = [&](int p, int top) {
+            const Pile& pile = piles[p];
+            if (pile.len > 0) tops &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
+            if (top >= 0) tops |= uint64_t{1} << top;
+        };
+        switch (m.kind) {
+        case kTabFound: {
+            const Pile& src = piles[m.from];
+            ++home[SuitOf(src.cards[src.len - 1])];
+            replaceTop(m.from, src.len >= 2 ? src.cards[src.len - 2] : -1);
+            break;
+        }
+        case kTabTab: {
+            const Pile& src = piles[m.from];
+            const int moved = src.cards[src.len - 1];
+            replaceTop(m.to, moved);
+            replaceTop(m.from, m.index > 0 ? src.cards[m.index - 1] : -1);
+            break;
+        }
+        case kTalonFound:
+        case kTalonTab: {
+            const int c = talon[m.from];
+            talonAfter &= ~(uint64_t{1} << c);
+            waste = m.from; // the cards before the one taken keep their places
+            if (m.kind == kTalonFound) {
+                ++home[SuitOf(c)];
+            } else {
+                replaceTop(m.to, c);
+            }
+            break;
+        }
+        case kFoundTab: {
+            const int c = m.from * 13 + found[m.from] - 1;
+            --home[m.from];
+            replaceTop(m.to, c);
+            break;
+        }
+        }
+        uint64_t next = 0;
+        for (int suit = 0; suit < 4; ++suit)
+            if (home[suit] < 13) next |= uint64_t{1} << (suit * 13 + home[suit]);
+        uint64_t ready = tops;
+        if (options.drawCount == 1 && options.maxRecycles < 0) {
+            ready |= talonAfter;
+        } else if (options.drawCount == 1 && waste > 0) {
+            ready |= uint64_t{1} << talon[waste - 1];
+        }
+        for (uint64_t rest = next & ready; rest != 0; rest &= rest - 1)
+            if (SafeHomeWith(home, __builtin_ctzll(rest))) return true;
+        return false;
+    }
+
+    // The pile tops as card bits.
+    uint64_t TopsMask() const {
+        uint64_t tops = 0;
+        for (const Pile& pile : piles) tops |= pile.len > 0 ? uint64_t{1} << pile.cards[pile.len - 1] : 0;
+        return tops;
     }
 
     // Moves of use only together with the next one, searched as one (the position between the
