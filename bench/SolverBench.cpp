@@ -13,7 +13,8 @@
 // series) solves only those deals; DEALGEN_BENCH_LIST_UNDECIDED=1 prints the undecided ones' indices,
 // DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes and time.
 // The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
-// `dead_ends` (positions it proves lost during the searches) show that check's share;
+// `dead_ends` (positions it proves lost during the searches) show that check's share, and
+// `lost_drawing_one` the draw-three deals proven lost by a search drawing one;
 // DEALGEN_BENCH_DEADENDS=0 turns it off. `steps_mean`, the solutions' mean length, shows changes
 // the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
 // win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off).
@@ -111,7 +112,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     std::vector<double> ms, firstMs, steps, firstSteps;
     uint64_t nodes = 0;
     double seconds = 0;
-    int solved = 0, lost = 0, lostAtStart = 0;
+    int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0;
     uint64_t deadEndNodes = 0;
     for (const dealgen::SolveResult& result : results) {
         nodes += result.nodes;
@@ -125,6 +126,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         }
         if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
         lostAtStart += result.deadAtStart ? 1 : 0;
+        lostDrawingOne += result.lostDrawingOne ? 1 : 0;
         deadEndNodes += result.deadEnds;
     }
     const int undecided = deals - solved - lost;
@@ -162,6 +164,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["steps_mean"] = steps.empty() ? 0 : stepsSum / static_cast<double>(steps.size());
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["lost_at_start"] = lostAtStart;
+    state.counters["lost_drawing_one"] = lostDrawingOne;
     state.counters["dead_ends"] = static_cast<double>(deadEndNodes);
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;
 }

@@ -658,6 +658,32 @@ struct Solver::Impl {
     explicit Impl(SolverOptions o) : options(o) {}
 
     bool RunPhase(bool& exhausted);
+
+    // Drawing one card with any number of recycles every talon card can be played at any time, so
+    // a play drawing more is also one drawing one (the same cards taken in the same order leave
+    // the same tableau, foundations and talon order): a deal lost drawing one is lost drawing
+    // more. True when a search drawing one proves that before `until` (in ThreadSeconds()): a
+    // short look for a win first, which most deals have drawing one, then the proof's search.
+    std::unique_ptr<Impl> drawingOne;
+    bool LostDrawingOne(double until) {
+        if (!drawingOne) drawingOne = std::make_unique<Impl>(options);
+        Impl& one = *drawingOne;
+        one.start = start;
+        SolverOptions relaxed{1, -1, 50'000, 0};
+        relaxed.deadEnds = options.deadEnds;
+        SolveResult result = one.Solve(relaxed);
+        if (result.status == SolveStatus::OutOfBudget && ThreadSeconds() < until) {
+            const uint64_t looked = result.nodes;
+            relaxed.nodeLimit = 0;
+            relaxed.timeLimitSeconds = until - ThreadSeconds();
+            relaxed.fastSearch = false;
+            result = one.Solve(relaxed);
+            result.nodes += looked;
+        }
+        nodes += result.nodes;
+        deadEnds += result.deadEnds;
+        return result.status == SolveStatus::Unsolvable;
+    }
     bool StartIsDeadEnd() {
         Init(start);
         return DeadEnd();
@@ -2463,6 +2489,16 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
+    if (!solved && given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline &&
+        s.LostDrawingOne(ThreadSeconds() + (s.deadline - ThreadSeconds()) / 2)) {
+        result.status = SolveStatus::Unsolvable;
+        result.lostDrawingOne = true;
+        s.visited.Reset();
+        result.nodes = s.nodes;
+        result.deadEnds = s.deadEnds;
+        result.seconds = ThreadSeconds() - begin;
+        return result;
+    }
     if (!solved && (given.nodeLimit == 0 || s.nodes < given.nodeLimit) &&
         (!s.hasDeadline || ThreadSeconds() < s.deadline)) {
         s.proofMoves = true;

@@ -82,6 +82,9 @@ struct SolveResult {
     // check proved lost during the searches.
     bool deadAtStart = false;
     uint64_t deadEnds = 0;
+    // Drawing more than one: proven lost by a search drawing one with any number of recycles
+    // (which can play whatever drawing more can).
+    bool lostDrawingOne = false;
 };
 
 // A solver of thoughtful Klondike (every card known) under the game's rules. One object may

@@ -292,6 +292,10 @@ struct EndgameCase {
     int drawCount;
     int maxRecycles;
     bool fastSearch;
+    // A time budget (never reached here): drawing three, a search drawing one then tries to prove
+    // the position lost before the proof's own search.
+    double seconds = 0;
+    int minTalon = 0; // talon cards at least
 };
 
 class RandomEndgames : public ::testing::TestWithParam<EndgameCase> {};
@@ -304,12 +308,13 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
     const EndgameCase& c = GetParam();
     std::mt19937 random(static_cast<unsigned>(c.drawCount * 100 + c.maxRecycles + 10 + (c.fastSearch ? 7 : 0)));
     FullRules full(c.drawCount, c.maxRecycles);
-    SolverOptions options{c.drawCount, c.maxRecycles, 0, 0};
+    SolverOptions options{c.drawCount, c.maxRecycles, 0, c.seconds};
     options.fastSearch = c.fastSearch;
+    options.deadEnds = c.seconds == 0; // timed: the lost ones not seen at the start
     Solver solver(options);
-    int won = 0, lost = 0;
+    int won = 0, lost = 0, lostDrawingOne = 0;
     for (int k = 0; k < 200; ++k) {
-        Position position = RandomPosition(random, 9 + k % 8);
+        Position position = RandomPosition(random, 9 + k % 8, c.minTalon);
         ASSERT_TRUE(IsValidPosition(position));
         const std::optional<bool> wins = full.Wins(position, 5000);
         if (!wins) continue;
@@ -320,10 +325,14 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
         ASSERT_EQ(result.status, *wins ? SolveStatus::Solved : SolveStatus::Unsolvable)
             << "position " << k << ": " << Describe(position);
         (*wins ? won : lost)++;
+        lostDrawingOne += result.lostDrawingOne ? 1 : 0;
     }
     // Both verdicts occur often enough for the comparison to mean something.
     EXPECT_GE(won, 60);
     EXPECT_GE(lost, 5);
+    if (c.seconds > 0) {
+        EXPECT_GE(lostDrawingOne, 3);
+    }
 }
 
 struct DeadEndMode {
@@ -555,7 +564,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,
                                            EndgameCase{"ProofMovesDrawOne", 1, -1, false},
                                            EndgameCase{"ProofMovesDrawOneNoRecycle", 1, 0, false},
                                            EndgameCase{"ProofMovesDrawThreeTwoRecycles", 3, 2, false},
-                                           EndgameCase{"ProofMovesDrawThreeAnyRecycles", 3, -1, false}),
+                                           EndgameCase{"ProofMovesDrawThreeAnyRecycles", 3, -1, false},
+                                           EndgameCase{"ProofMovesDrawThreeTimed", 3, -1, false, 600, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
