@@ -32,6 +32,7 @@ constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kRestartUnitNodes = 5'000;
 constexpr int kRestartNoise = 50;
 constexpr size_t kMaxPath = 1500; // applied moves, automatic ones included
+constexpr int kFastShare = 10;    // the fast search gets 1 / kFastShare of a time budget
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
 // not what other programs on a shared machine took.
@@ -1552,31 +1553,44 @@ struct Solver::Impl {
         return visited.Seen(key, options.maxRecycles < 0 ? 0u : spent);
     }
 
-    // Whether ApplyAutos would make a move after this one, told from the tops, the foundations and
-    // the waste after it without making it: a card goes home automatically only as the next card
-    // of its suit, from a pile's top or (drawing one) the talon.
+    // Whether an automatic move would follow this one (ApplyAutos, and in the proof
+    // PlayHomeWhatComesBack), told from the tops, the foundations and the waste after it without
+    // making it: a card goes home automatically only as the next card of its suit, from a pile's
+    // top or (drawing one) the talon.
     bool AutoMoveAfter(const Move& m) const {
         uint8_t home[4] = {found[0], found[1], found[2], found[3]};
-        uint64_t tops = TopsMask();
+        uint64_t back = 0; // tops that could come straight back from their foundation
+        uint64_t tops = TopsMask(back);
         uint64_t talonAfter = talonMask;
         int waste = w;
-        auto replaceTop = [&](int p, int top) {
+        auto replaceTop = [&](int p, int top, bool comesBack) {
             const Pile& pile = piles[p];
-            if (pile.len > 0) tops &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
+            if (pile.len > 0) {
+                tops &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
+                back &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
+            }
             if (top >= 0) tops |= uint64_t{1} << top;
+            if (top >= 0 && comesBack) back |= uint64_t{1} << top;
         };
+        // A pile cut to `left` cards (the new top turned face up when it was face down).
+        auto cutTo = [&](int p, int left) {
+            const Pile& pile = piles[p];
+            replaceTop(p, left > 0 ? pile.cards[left - 1] : -1,
+                       left - 1 > pile.down || (left == 1 && RankOf(pile.cards[0]) == 12));
+        };
+        // A card put onto a pile lies on a face-up card, or is a King alone in it.
         switch (m.kind) {
         case kTabFound: {
             const Pile& src = piles[m.from];
             ++home[SuitOf(src.cards[src.len - 1])];
-            replaceTop(m.from, src.len >= 2 ? src.cards[src.len - 2] : -1);
+            cutTo(m.from, src.len - 1);
             break;
         }
         case kTabTab: {
             const Pile& src = piles[m.from];
             const int moved = src.cards[src.len - 1];
-            replaceTop(m.to, moved);
-            replaceTop(m.from, m.index > 0 ? src.cards[m.index - 1] : -1);
+            cutTo(m.from, m.index); // first: the moved card is the top there now
+            replaceTop(m.to, moved, true);
             break;
         }
         case kTalonFound:
@@ -1587,14 +1601,14 @@ struct Solver::Impl {
             if (m.kind == kTalonFound) {
                 ++home[SuitOf(c)];
             } else {
-                replaceTop(m.to, c);
+                replaceTop(m.to, c, true);
             }
             break;
         }
         case kFoundTab: {
             const int c = m.from * 13 + found[m.from] - 1;
             --home[m.from];
-            replaceTop(m.to, c);
+            replaceTop(m.to, c, true);
             break;
         }
         }
@@ -1609,13 +1623,26 @@ struct Solver::Impl {
         }
         for (uint64_t rest = next & ready; rest != 0; rest &= rest - 1)
             if (SafeHomeWith(home, __builtin_ctzll(rest))) return true;
-        return false;
+        return proofMoves && (next & back) != 0;
     }
 
     // The pile tops as card bits.
     uint64_t TopsMask() const {
         uint64_t tops = 0;
         for (const Pile& pile : piles) tops |= pile.len > 0 ? uint64_t{1} << pile.cards[pile.len - 1] : 0;
+        return tops;
+    }
+    // The same, and in `back` the tops PlayHomeWhatComesBack would play home were they next of
+    // their suit: on a face-up card, or a King alone in its pile.
+    uint64_t TopsMask(uint64_t& back) const {
+        uint64_t tops = 0;
+        back = 0;
+        for (const Pile& pile : piles) {
+            if (pile.len == 0) continue;
+            const uint64_t top = uint64_t{1} << pile.cards[pile.len - 1];
+            tops |= top;
+            if (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(pile.cards[0]) == 12)) back |= top;
+        }
         return tops;
     }
 
@@ -1715,9 +1742,10 @@ struct Solver::Impl {
             if ((talonMask >> c & 1) != 0 || found[suit] > rank || !Fits(c, to)) continue;
             for (int p = 0; p < 7; ++p) {
                 const Pile& src = piles[p];
-                int j = src.down;
-                while (j < src.len && src.cards[j] != c) ++j;
-                if (j == src.len) continue;
+                if (src.len == 0) continue;
+                // Where a card of this rank would lie in the pile's face-up run.
+                const int j = src.down + RankOf(src.cards[src.down]) - rank;
+                if (j < src.down || j >= src.len || src.cards[j] != c) continue;
                 if (p == to) break;
                 Move move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(to), static_cast<uint8_t>(j), 0};
                 bool kingWaiting = false;
@@ -1801,18 +1829,28 @@ struct Solver::Impl {
     // Foundation tops back onto the tableau (not a card no other card can need any more).
     int ComingBack(Move* moves, uint8_t link) const {
         int n = 0;
-        int firstEmpty = -1;
-        for (int p = 0; p < 7 && firstEmpty < 0; ++p)
-            if (piles[p].len == 0) firstEmpty = p;
+        uint64_t onto = 0; // the cards that fit onto some pile top, found at the first card asking
+        bool ontoKnown = false;
         for (int s = 0; s < 4; ++s) {
             if (found[s] < 2) continue;
             const int c = s * 13 + found[s] - 1;
             if (SafeHome(c)) continue;
+            if (RankOf(c) == 12) { // onto no card, into the first empty pile
+                for (int q = 0; q < 7; ++q)
+                    if (piles[q].len == 0) {
+                        moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10, link};
+                        break;
+                    }
+                continue;
+            }
+            if (!ontoKnown) {
+                onto = CardsGoingOnto(TopsMask());
+                ontoKnown = true;
+            }
+            if ((onto >> c & 1) == 0) continue;
             for (int q = 0; q < 7; ++q)
                 if (piles[q].len > 0 && Fits(c, q))
                     moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10, link};
-            if (RankOf(c) == 12 && firstEmpty >= 0)
-                moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(firstEmpty), 0, 10, link};
         }
         return n;
     }
@@ -2475,8 +2513,9 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // First the fast search, which moves a partial run only when that frees a card for its
     // foundation: it finds most wins within a few thousand nodes, but running out of positions
     // proves nothing, since a pruned move may be the only road to a win. It gets a whole node
-    // budget (libraries, which only want wins) or a quarter of a time budget (deciding deals);
-    // what it leaves goes to the search with every move, whose end is a proof.
+    // budget (libraries, which only want wins) or a tenth of a time budget (deciding deals): the
+    // deals it has not won by then are mostly lost, and the search with every move, whose end is
+    // a proof, finds the wins it would have found later as well.
     if (given.deadEnds && s.StartIsDeadEnd()) {
         result.status = SolveStatus::Unsolvable;
         result.deadAtStart = true;
@@ -2485,7 +2524,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     }
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
-    s.phaseDeadline = begin + (s.deadline - begin) / 4;
+    s.phaseDeadline = begin + (s.deadline - begin) / kFastShare;
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
