@@ -478,13 +478,22 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
             continue;
         }
         uint8_t under = kNone;
-        for (int k = 0; k < pile.len; ++k) {
+        uint64_t down = 0, up = 0;
+        int k = 0;
+        for (; k < pile.down; ++k) {
             const uint8_t c = pile.cards[k];
-            tableau |= CardBit(c);
-            if (k >= pile.down) faceUp |= CardBit(c);
+            down |= CardBit(c);
             below[c] = under;
             under = c;
         }
+        for (; k < pile.len; ++k) {
+            const uint8_t c = pile.cards[k];
+            up |= CardBit(c);
+            below[c] = under;
+            under = c;
+        }
+        tableau |= down | up;
+        faceUp |= up;
         reached |= CardBit(under);
     }
     uint64_t home = 0, homeTops = 0;
@@ -508,7 +517,7 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
     const bool wholeTalon = aligned == allPositions;
     // Per number of positions `behind` a talon position lies off the next passes' alignment, the
     // positions that do (draws of one to three from a table).
-    uint32_t offAlignment[kStockCards] = {};
+    uint32_t offAlignment[kStockCards]; // read only below `draw`, where filled
     if (talonView.recycle && !wholeTalon) {
         for (int behind = 0; behind < draw && behind < kStockCards; ++behind)
             offAlignment[behind] = draw <= 3 ? kOffAlignment[static_cast<size_t>(draw)][static_cast<size_t>(behind)]
@@ -1545,104 +1554,22 @@ struct Solver::Impl {
     }
 
     // Whether the position a move leads to is one the table has seen with nothing new, told
-    // without making the move (most moves of the search lead to such a position): only for moves
-    // after which no automatic move follows, so that `key` (KeyAfter) is the key Search looks up.
+    // without making the move (most moves of the search lead to such a position). `key` is the
+    // key of the position right after the move (KeyAfter); Search would look up the key after
+    // the automatic moves (and, in the proof, PlayHomeWhatComesBack) instead. The table holds
+    // only positions after those, and whether they move a card depends only on what the key
+    // tells apart (the piles as a set, the foundations, the talon and, where it counts, the
+    // waste), so a key the table holds belongs to positions after which none moves a card: the
+    // two keys are then the same.
     bool KnownAfter(const Move& m, uint64_t key) const {
-        if (AutoMoveAfter(m)) return false;
         const unsigned spent = recycles + ((m.kind == kTalonTab || m.kind == kTalonFound) && m.index != 0 ? 1u : 0u);
         return visited.Seen(key, options.maxRecycles < 0 ? 0u : spent);
-    }
-
-    // Whether an automatic move would follow this one (ApplyAutos, and in the proof
-    // PlayHomeWhatComesBack), told from the tops, the foundations and the waste after it without
-    // making it: a card goes home automatically only as the next card of its suit, from a pile's
-    // top or (drawing one) the talon.
-    bool AutoMoveAfter(const Move& m) const {
-        uint8_t home[4] = {found[0], found[1], found[2], found[3]};
-        uint64_t back = 0; // tops that could come straight back from their foundation
-        uint64_t tops = TopsMask(back);
-        uint64_t talonAfter = talonMask;
-        int waste = w;
-        auto replaceTop = [&](int p, int top, bool comesBack) {
-            const Pile& pile = piles[p];
-            if (pile.len > 0) {
-                tops &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
-                back &= ~(uint64_t{1} << pile.cards[pile.len - 1]);
-            }
-            if (top >= 0) tops |= uint64_t{1} << top;
-            if (top >= 0 && comesBack) back |= uint64_t{1} << top;
-        };
-        // A pile cut to `left` cards (the new top turned face up when it was face down).
-        auto cutTo = [&](int p, int left) {
-            const Pile& pile = piles[p];
-            replaceTop(p, left > 0 ? pile.cards[left - 1] : -1,
-                       left - 1 > pile.down || (left == 1 && RankOf(pile.cards[0]) == 12));
-        };
-        // A card put onto a pile lies on a face-up card, or is a King alone in it.
-        switch (m.kind) {
-        case kTabFound: {
-            const Pile& src = piles[m.from];
-            ++home[SuitOf(src.cards[src.len - 1])];
-            cutTo(m.from, src.len - 1);
-            break;
-        }
-        case kTabTab: {
-            const Pile& src = piles[m.from];
-            const int moved = src.cards[src.len - 1];
-            cutTo(m.from, m.index); // first: the moved card is the top there now
-            replaceTop(m.to, moved, true);
-            break;
-        }
-        case kTalonFound:
-        case kTalonTab: {
-            const int c = talon[m.from];
-            talonAfter &= ~(uint64_t{1} << c);
-            waste = m.from; // the cards before the one taken keep their places
-            if (m.kind == kTalonFound) {
-                ++home[SuitOf(c)];
-            } else {
-                replaceTop(m.to, c, true);
-            }
-            break;
-        }
-        case kFoundTab: {
-            const int c = m.from * 13 + found[m.from] - 1;
-            --home[m.from];
-            replaceTop(m.to, c, true);
-            break;
-        }
-        }
-        uint64_t next = 0;
-        for (int suit = 0; suit < 4; ++suit)
-            if (home[suit] < 13) next |= uint64_t{1} << (suit * 13 + home[suit]);
-        uint64_t ready = tops;
-        if (options.drawCount == 1 && options.maxRecycles < 0) {
-            ready |= talonAfter;
-        } else if (options.drawCount == 1 && waste > 0) {
-            ready |= uint64_t{1} << talon[waste - 1];
-        }
-        for (uint64_t rest = next & ready; rest != 0; rest &= rest - 1)
-            if (SafeHomeWith(home, __builtin_ctzll(rest))) return true;
-        return proofMoves && (next & back) != 0;
     }
 
     // The pile tops as card bits.
     uint64_t TopsMask() const {
         uint64_t tops = 0;
         for (const Pile& pile : piles) tops |= pile.len > 0 ? uint64_t{1} << pile.cards[pile.len - 1] : 0;
-        return tops;
-    }
-    // The same, and in `back` the tops PlayHomeWhatComesBack would play home were they next of
-    // their suit: on a face-up card, or a King alone in its pile.
-    uint64_t TopsMask(uint64_t& back) const {
-        uint64_t tops = 0;
-        back = 0;
-        for (const Pile& pile : piles) {
-            if (pile.len == 0) continue;
-            const uint64_t top = uint64_t{1} << pile.cards[pile.len - 1];
-            tops |= top;
-            if (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(pile.cards[0]) == 12)) back |= top;
-        }
         return tops;
     }
 
