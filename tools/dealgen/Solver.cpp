@@ -2113,6 +2113,7 @@ struct Solver::Impl {
     // `budget` nodes last; after each change the win's positions are replayed again.
     uint64_t windowNodes = 0;
     static constexpr uint64_t kWindowCap = 100'000; // nodes of one window's search
+    static constexpr uint64_t kFewerRecyclesNodes = 200'000;
 
     void ResolveWindows(uint64_t budget) {
         windowNodes = 0;
@@ -2156,6 +2157,38 @@ struct Solver::Impl {
             }
             if (!changed) ++lengthAt;
         }
+    }
+
+    // A win with fewer recycles than the best one is often shorter by far (each recycle draws
+    // the stock again), but a shortening bounded by a first win with many recycles rarely finds
+    // it. So the fast search looks for a first win with the fewest recycles it finds within
+    // `searchNodes`, the edits and the window search shorten it, and it replaces the best win
+    // when it ends shorter.
+    void TryFewerRecycles(uint64_t searchNodes, uint64_t budget) {
+        const int have = CountSteps(bestSteps).recycles;
+        if (have < 2) return; // a win with one recycle less is nearly always found by the shortening
+        const SolverOptions kept = options;
+        std::vector<Step> best = bestSteps;
+        bool found = false;
+        for (int limit = 0; limit < have && !found; ++limit) {
+            options.maxRecycles = limit;
+            proofMoves = false;
+            phaseNodeLimit = nodes + searchNodes;
+            phaseDeadline = deadline;
+            bool exhausted = false;
+            found = RunPhase(exhausted);
+        }
+        noise = 0;
+        attemptLimit = 0;
+        if (found) {
+            bestSteps = Steps();
+            PolishBest();
+            ResolveWindows(budget);
+            nodes += windowNodes;
+            PolishBest();
+            if (bestSteps.size() >= best.size()) bestSteps = std::move(best);
+        }
+        options = kept;
     }
 
     // ---- shorter solutions ---------------------------------------------------------------
@@ -2501,6 +2534,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
                 s.ResolveWindows(windowBudget);
                 s.nodes += s.windowNodes;
                 if (s.bestSteps.size() < polished) s.PolishBest();
+                s.TryFewerRecycles(kFewerRecyclesNodes, windowBudget);
             }
             s.options = given;
             result.steps = std::move(s.bestSteps);

@@ -209,6 +209,45 @@ INSTANTIATE_TEST_SUITE_P(Deals, PolishedWins,
                                            PolishCase{"DrawThreeVegas", 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SolverTest, FirstWinsWithManyRecyclesGiveWayToShorterOnesWithFewer) {
+    // With any number of recycles the depth-first search's first wins often recycle again and
+    // again; each recycle draws the stock anew, so a win with fewer is shorter by far.
+    for (int drawCount : {1, 3}) {
+        Solver plain(SolverOptions{drawCount, -1, 300'000, 0});
+        SolverOptions options{drawCount, -1, 300'000, 0, 1};
+        options.windowNodes = 100'000;
+        Solver solver(options);
+        int many = 0;
+        for (uint64_t i = 0; i < 4; ++i) {
+            Deal deal = ShuffledDeal(19, i);
+            SolveResult first = plain.Solve(deal);
+            if (first.status != SolveStatus::Solved || first.recycles < 3) continue;
+            ++many;
+            SolveResult result = solver.Solve(deal);
+            ASSERT_EQ(result.status, SolveStatus::Solved);
+            ReplayReport report = ReplaySolution(deal, result.steps, drawCount);
+            EXPECT_TRUE(report.won) << drawCount << "/" << i << ": " << report.error;
+            EXPECT_EQ(report.recycles, result.recycles);
+            EXPECT_LT(result.recycles, first.recycles) << drawCount << "/" << i;
+            EXPECT_LT(result.steps.size(), first.steps.size()) << drawCount << "/" << i;
+        }
+        EXPECT_GE(many, 2) << drawCount;
+    }
+}
+
+TEST(SolverTest, ShortenedWinIsTheSameAfterOtherDeals) {
+    // The shortening, the edits and the window search leave nothing behind that changes the
+    // next deal's result.
+    Solver solver(SolverOptions{1, -1, 300'000, 0, 20'000});
+    Deal deal = ShuffledDeal(19, 1);
+    SolveResult first = solver.Solve(deal);
+    ASSERT_EQ(first.status, SolveStatus::Solved);
+    for (uint64_t i = 2; i < 5; ++i) solver.Solve(ShuffledDeal(19, i));
+    SolveResult again = solver.Solve(deal);
+    EXPECT_EQ(first.steps, again.steps);
+    EXPECT_EQ(first.nodes, again.nodes);
+}
+
 TEST(SolverTest, NodeBudgetStopsTheSearch) {
     // No deal is won in ten moves.
     Solver solver(SolverOptions{3, -1, 10, 0});
