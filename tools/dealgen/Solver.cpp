@@ -1136,12 +1136,15 @@ struct Solver::Impl {
                     tops |= CardBit(c);
                 }
             }
-            for (int p = 0; p < 7 && !progress; ++p) {
+            // The cards whose other card of their rank and colour is a lower pile top (suits 0 and
+            // 2 are the lower of each colour): only these are looked for below.
+            const uint64_t twinsOfTops = (tops & (kSuitCards | kSuitCards << 26)) << 13;
+            for (int p = 0; p < 7 && !progress && twinsOfTops != 0; ++p) {
                 const Pile& pile = piles[p];
                 for (int k = pile.down + 1; k < pile.len; ++k) {
                     const int under = pile.cards[k - 1];
+                    if ((twinsOfTops & CardBit(under)) == 0) continue;
                     const int other = Twin(under);
-                    if (other > under || (tops & CardBit(other)) == 0) continue;
                     int q = 0;
                     while (TopOrBase(q) != other) ++q;
                     Apply(Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(k), 0},
