@@ -577,11 +577,12 @@ bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& ta
                     // The next passes' draws stop at a position once as many cards before it have
                     // left as it lies off their alignment: those `behind` off it open above the
                     // `behind`-th lowest position left.
+                    next |= allPositions & offAlignment[0];
                     uint32_t lefts = leave;
-                    for (int behind = 0; behind < draw && lefts != 0; ++behind) {
+                    for (int behind = 1; behind < draw && lefts != 0; ++behind) {
                         const uint32_t above = ~((lefts & (0u - lefts)) * 2 - 1); // above the lowest left
-                        next |= allPositions & offAlignment[behind] & (behind == 0 ? ~0u : above);
-                        if (behind > 0) lefts &= lefts - 1;
+                        next |= allPositions & offAlignment[behind] & above;
+                        lefts &= lefts - 1;
                     }
                 }
                 if (next == open) {
