@@ -1113,19 +1113,16 @@ struct Solver::Impl {
         }
     }
 
-    // The proof's search replaces a position by one it reaches and that reaches it back, which
-    // wins or loses with it, so that of such a pair only one is searched:
-    // - A pile top that can go home and lies on a face-up card, or a King alone in its pile, goes
-    //   home: from its foundation it can come back onto that card (or into the empty pile) at once.
-    // - A face-up card that lies on a face-up card, while the other card of that one's rank and
-    //   colour is a pile top, lies on the lower of the two by card: moved there with the cards on
-    //   it, it can move back at once, since the one it left is then a pile top.
-    // Each move takes a card home or puts a card on a lower one, so this ends. (Not between a move
-    // and the one it waits for, see SearchLinked.)
+    // The proof's search plays home every pile top that can go home and come straight back: one
+    // that lies on a face-up card, or a King alone in its pile. From its foundation it can come
+    // back onto that card (or into the pile left empty) at once, so the position with it home and
+    // the one with it on the tableau reach each other: they win or lose together, and only the
+    // first is searched. (Not between a move and the one it waits for, see SearchLinked.)
+    // A run is not kept so on the lower of its two parents: a move onto the other one, made to
+    // free the lower, would be undone before anything could use it.
     void PlayHomeWhatComesBack() {
         for (bool progress = true; progress;) {
             progress = false;
-            uint64_t tops = 0;
             for (int p = 0; p < 7; ++p) {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
@@ -1133,25 +1130,6 @@ struct Solver::Impl {
                 if (Playable(c) && (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(c) == 12))) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
                     progress = true;
-                } else {
-                    tops |= CardBit(c);
-                }
-            }
-            // The cards whose other card of their rank and colour is a lower pile top (suits 0 and
-            // 2 are the lower of each colour): only these are looked for below.
-            const uint64_t twinsOfTops = (tops & (kSuitCards | kSuitCards << 26)) << 13;
-            for (int p = 0; p < 7 && !progress && twinsOfTops != 0; ++p) {
-                const Pile& pile = piles[p];
-                for (int k = pile.down + 1; k < pile.len; ++k) {
-                    const int under = pile.cards[k - 1];
-                    if ((twinsOfTops & CardBit(under)) == 0) continue;
-                    const int other = Twin(under);
-                    int q = 0;
-                    while (TopOrBase(q) != other) ++q;
-                    Apply(Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(k), 0},
-                          true);
-                    progress = true;
-                    break;
                 }
             }
             if (progress) ApplyAutos();

@@ -150,6 +150,18 @@ std::vector<PositionCase> Cases() {
          MakePosition({4, 13, 5, 3}, {{3, {Card(5, D), Card(6, C), Card(4, S), Card(5, S)}}, {0, {Card(8, D)}}},
                       {Card(7, C), Card(6, D)}, 1),
          SolveStatus::Solved});
+    // JD lies on QC, which must go home to free KS and the 10D under it (no red King can take the
+    // two): JD must move onto QS, the other black Queen, and stay there (a search that keeps a run
+    // on the lower of its two parents never frees QC).
+    for (const auto& [name, draw] :
+         {std::pair{"RunLeavesTheParentThatGoesHome", 1}, std::pair{"RunLeavesTheParentThatGoesHomeDrawThree", 3}})
+        cases.push_back(
+            {name, draw, 0,
+             MakePosition({9, 12, 11, 11},
+                          {{4, {Card(13, D), Card(13, H), Card(10, D), Card(13, S), Card(12, C), Card(11, D)}},
+                           {0, {Card(12, S)}}},
+                          {}, draw),
+             SolveStatus::Solved});
     return cases;
 }
 
