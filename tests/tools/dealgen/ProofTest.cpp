@@ -150,6 +150,18 @@ std::vector<PositionCase> Cases() {
          MakePosition({4, 13, 5, 3}, {{3, {Card(5, D), Card(6, C), Card(4, S), Card(5, S)}}, {0, {Card(8, D)}}},
                       {Card(7, C), Card(6, D)}, 1),
          SolveStatus::Solved});
+    // 8D covers JH and only a black 9 can take it, both home under their tens and Jacks: JS comes
+    // back onto QH, JD from the talon onto QS, then 10S onto JD, 10H onto JS and 9S onto 10H. JD
+    // goes down between two cards coming back (10S cannot come before JS).
+    cases.push_back({"TalonCardBetweenCardsComingBack", 1, -1,
+                     MakePosition({6, 10, 12, 11},
+                                  {{0, {Card(13, C), Card(12, D)}},
+                                   {3, {Card(7, D), Card(10, D), Card(11, H), Card(8, D)}},
+                                   {0, {Card(13, S), Card(12, H)}},
+                                   {0, {Card(13, D), Card(12, S)}},
+                                   {0, {Card(13, H)}}},
+                                  {Card(9, D)}, 1),
+                     SolveStatus::Solved});
     // JD lies on QC, which must go home to free KS and the 10D under it (no red King can take the
     // two): JD must move onto QS, the other black Queen, and stay there (a search that keeps a run
     // on the lower of its two parents never frees QC).
