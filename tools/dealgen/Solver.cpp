@@ -15,12 +15,23 @@ namespace dealgen {
 
 namespace {
 
-// Cards inside the solver are 0..51: id - 1, so suit = c / 13 and rank = c % 13 (0 is the Ace).
+// Cards inside the solver are 0..51: id - 1, so suit = c / 13 and rank = c % 13 (0 is the Ace),
+// looked up (the search asks for them at nearly every step).
+constexpr std::array<uint8_t, 52> kSuitOf = [] {
+    std::array<uint8_t, 52> suits{};
+    for (int c = 0; c < 52; ++c) suits[static_cast<size_t>(c)] = static_cast<uint8_t>(c / 13);
+    return suits;
+}();
+constexpr std::array<uint8_t, 52> kRankOf = [] {
+    std::array<uint8_t, 52> ranks{};
+    for (int c = 0; c < 52; ++c) ranks[static_cast<size_t>(c)] = static_cast<uint8_t>(c % 13);
+    return ranks;
+}();
 inline int SuitOf(int c) {
-    return c / 13;
+    return kSuitOf[static_cast<size_t>(c)];
 }
 inline int RankOf(int c) {
-    return c % 13;
+    return kRankOf[static_cast<size_t>(c)];
 }
 inline bool RedOf(int c) {
     return c < 26;
