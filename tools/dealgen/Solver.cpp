@@ -1584,12 +1584,44 @@ struct Solver::Impl {
             // The other card cannot lie on a card: the only two it fits onto are the one
             // uncovered and the one the run went to.
             n = MovesOnto(twin, m.from, next);
+            for (int i = 0; i < n && !aborted; ++i)
+                if (SearchMove(next[i], reached)) return true;
+            // Or it comes back from under the cards above it on its foundation.
+            if (!aborted && SearchBuried(twin, m.from, reached)) return true;
+            UndoTo(mark);
+            return false;
         } else if (m.link == kBackUsed) {
             return SearchBack(m, reached, 0);
         }
-        for (int i = 0; i < n && !aborted; ++i)
-            if (SearchMove(next[i], reached)) return true;
-        UndoTo(mark);
+        return false;
+    }
+
+    // Card c back from its foundation onto pile `to` from under the cards above it there: those
+    // come back first, the top one first, each onto a pile it fits other than `to` (a King into an
+    // empty one), where each is of use to the next one coming back. The partial run waiting for c
+    // (see above) cannot wait for them as well, nor they for it, so they come in between.
+    bool SearchBuried(int c, int to, int32_t& reached) {
+        const int suit = SuitOf(c);
+        if (RankOf(c) == 0 || found[suit] <= RankOf(c) + 1) return false; // not home, or its top
+        const int top = suit * 13 + found[suit] - 1;
+        if (SafeHome(top)) return false; // it would go straight home again
+        const size_t mark = path.size();
+        int firstEmpty = -1;
+        for (int p = 0; p < 7 && firstEmpty < 0; ++p)
+            if (piles[p].len == 0) firstEmpty = p;
+        for (int q = 0; q < 7 && !aborted; ++q) {
+            if (q == to || !(piles[q].len > 0 ? Fits(top, q) : RankOf(top) == 12 && q == firstEmpty)) continue;
+            Apply(Move{kFoundTab, static_cast<uint8_t>(suit), static_cast<uint8_t>(q), 0, 10}, false);
+            ApplyAutos();
+            if (found[suit] == RankOf(c) + 1) {
+                if (Fits(c, to) && !SafeHome(c) &&
+                    SearchMove(Move{kFoundTab, static_cast<uint8_t>(suit), static_cast<uint8_t>(to), 0, 10}, reached))
+                    return true;
+            } else if (SearchBuried(c, to, reached)) {
+                return true;
+            }
+            UndoTo(mark);
+        }
         return false;
     }
 

@@ -464,6 +464,35 @@ TEST_P(StepBound, NeverExceedsTheFewestStepsOfAWin) {
     EXPECT_GE(tight, compared / 10);
 }
 
+class ProofOnReachedPositions : public ::testing::TestWithParam<DeadEndMode> {};
+
+// The proof's search alone on positions play reaches from random small ones, where the roads to
+// a win are few (the talon taken in many orders, wastes of every length, cards back from the
+// foundations, cards just short of a win): its verdict is the exhaustive search's.
+TEST_P(ProofOnReachedPositions, AgreeWithAnExhaustiveSearch) {
+    const DeadEndMode& mode = GetParam();
+    std::mt19937 random(static_cast<unsigned>(4051 + mode.drawCount * 10 + mode.maxRecycles));
+    FullRules full(mode.drawCount, mode.maxRecycles);
+    SolverOptions options{mode.drawCount, mode.maxRecycles, 0, 0};
+    options.fastSearch = false;
+    Solver solver(options);
+    int won = 0, lost = 0;
+    for (int k = 0; k < 160; ++k) {
+        const Position start = RandomPosition(random, 10 + k % 6, k % 2 == 0 ? 0 : 6 + k % 4);
+        int seen = 0;
+        for (const auto& [position, recycles, wins] : full.Classify(start, 400)) {
+            if (!wins || (*wins && ++seen % 4 != 0)) continue;   // every lost one, a quarter of the won
+            if (mode.maxRecycles >= 0 && recycles > 0) continue; // the solver counts recycles from the start
+            const SolveResult result = solver.Solve(position);
+            ASSERT_EQ(result.status, *wins ? SolveStatus::Solved : SolveStatus::Unsolvable)
+                << "from position " << k << ": " << Describe(position);
+            (*wins ? won : lost)++;
+        }
+    }
+    EXPECT_GE(won, 5000);
+    EXPECT_GE(lost, 30);
+}
+
 // Plays a solution step on a position (a turn step changes nothing here: the uncovered card turns
 // with the move after it). False for a step that does not fit the position.
 bool PlayStep(Position& p, const Step& step, int drawCount) {
@@ -555,6 +584,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, StepBound,
                                            DeadEndMode{"DrawOneNoRecycle", 1, 0},
                                            DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
                                            DeadEndMode{"DrawThreeNoRecycle", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProofOnReachedPositions,
+                         ::testing::Values(DeadEndMode{"DrawOneAnyRecycles", 1, -1},
+                                           DeadEndMode{"DrawOneNoRecycle", 1, 0},
+                                           DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
+                                           DeadEndMode{"DrawThreeOneRecycle", 3, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, RandomEndgames,
