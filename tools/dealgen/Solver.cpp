@@ -770,8 +770,7 @@ struct Solver::Impl {
         // multiple of three cards, or the whole talon, or none) reaches exactly the cards of one
         // cycle from the start (positions 2, 5, 8, ... and the last), and taking one leaves the
         // same position whichever aligned waste it came from: all aligned wastes are one.
-        if (options.maxRecycles < 0 && (waste % options.drawCount == 0 || waste == talonLength))
-            return pileSum ^ talonKey;
+        if (options.maxRecycles < 0 && (OnDrawCycle(waste) || waste == talonLength)) return pileSum ^ talonKey;
         return pileSum ^ talonKey ^ kZobrist.waste[waste];
     }
 
@@ -939,7 +938,15 @@ struct Solver::Impl {
     }
 
     int DrawsBetween(int from, int to) const {
-        return to > from ? (to - from + options.drawCount - 1) / options.drawCount : 0;
+        if (to <= from) return 0;
+        // The game's two draw counts divide as constants (a division by a variable is slow).
+        const int draw = options.drawCount;
+        return draw == 1 ? to - from : draw == 3 ? (to - from + 2) / 3 : (to - from + draw - 1) / draw;
+    }
+    // Whether a waste length is on the draw cycle's alignment: a multiple of the draw count.
+    bool OnDrawCycle(int waste) const {
+        const int draw = options.drawCount;
+        return draw == 1 || (draw == 3 ? waste % 3 == 0 : waste % draw == 0);
     }
 
     // Draw and recycle steps that bring talon position pos to the waste top.
