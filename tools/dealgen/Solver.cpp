@@ -2572,7 +2572,9 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
                 given.windowNodes >= 0 ? static_cast<uint64_t>(given.windowNodes) : given.shortenNodes / 4;
             if (windowBudget > 0) {
                 const size_t polished = s.bestSteps.size();
-                s.ResolveWindows(windowBudget);
+                // The shortened win is seldom far from the best its stretches allow; the first win
+                // with fewer recycles is, and gets the whole budget.
+                s.ResolveWindows(windowBudget / 4);
                 s.nodes += s.windowNodes;
                 if (s.bestSteps.size() < polished) s.PolishBest();
                 s.TryFewerRecycles(kFewerRecyclesNodes, windowBudget);

@@ -17,8 +17,9 @@ struct SolverOptions {
     double timeLimitSeconds = 0; // 0: no limit; CPU time of the solving thread, as the times below
     // After a win, this many more nodes look for a win in fewer steps (0: none).
     uint64_t shortenNodes = 0;
-    // Then this many nodes re-solve stretches of the best win between two positions along it;
-    // -1: a quarter of shortenNodes.
+    // Then a quarter of this many nodes re-solve stretches of the best win between two positions
+    // along it, and all of them those of a first win with fewer recycles, when the best win
+    // recycles twice or more; -1: a quarter of shortenNodes.
     int64_t windowNodes = -1;
     // False: only the search whose end proves a deal lost (to test its move set on its own).
     bool fastSearch = true;
