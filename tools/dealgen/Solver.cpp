@@ -1521,6 +1521,13 @@ struct Solver::Impl {
         return false;
     }
 
+    // Starts the table look-ups of the positions these moves lead to (see KnownAfter).
+    void PrefetchAfter(const Move* moves, int n) const {
+        const uint64_t pileSum = PileSum();
+        for (int i = 0; i < n; ++i)
+            if (moves[i].link == kAlone) visited.Prefetch(KeyAfter(moves[i], pileSum));
+    }
+
     uint64_t PileSum() const {
         uint64_t sum = 0;
         for (int p = 0; p < 7; ++p) sum += pileHash[p];
@@ -1599,6 +1606,7 @@ struct Solver::Impl {
             // The other card cannot lie on a card: the only two it fits onto are the one
             // uncovered and the one the run went to.
             n = MovesOnto(twin, m.from, next);
+            PrefetchAfter(next, n);
             for (int i = 0; i < n && !aborted; ++i)
                 if (SearchMove(next[i], reached)) return true;
             // Or it comes back from under the cards above it on its foundation.
@@ -1777,6 +1785,7 @@ struct Solver::Impl {
                 std::remove_if(next, next + n, [](const Move& move) { return move.kind == kFoundTab; }) - next);
         }
         const int uses = n;
+        PrefetchAfter(next, uses);
         n += ComingBack(next + n, kBackUsed);
         for (int i = 0; i < n && !aborted; ++i) {
             const Move& use = next[i];
