@@ -37,7 +37,7 @@ inline bool RedOf(int c) {
     return c < 26;
 }
 
-constexpr int kMaxPile = 20; // six face-down cards and a run of thirteen fit
+constexpr int kMaxPile = 32; // 19 face-down cards (a position from outside) and a run of thirteen fit
 constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kRestartUnitNodes = 5'000;
@@ -2396,7 +2396,8 @@ bool IsValidPosition(const Position& position) {
     }
     for (int p = 0; p < 7; ++p) {
         const std::vector<int>& pile = position.piles[p];
-        if (pile.size() > static_cast<size_t>(kMaxPile) || position.faceDown[p] < 0 ||
+        // A run of thirteen can come to lie on the face-down cards.
+        if (position.faceDown[p] < 0 || position.faceDown[p] > kMaxPile - 13 ||
             (pile.empty() ? position.faceDown[p] != 0 : position.faceDown[p] >= static_cast<int>(pile.size())))
             return false;
         for (int id : pile)

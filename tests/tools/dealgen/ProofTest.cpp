@@ -352,5 +352,33 @@ TEST(PositionTest, RefusesPositionsThatAreNotALegalLayout) {
     EXPECT_EQ(solver.Solve(good).status, SolveStatus::Solved);
 }
 
+// A position from outside may hold more face-down cards in a pile than a deal: a run then moved
+// onto them must fit (the searches try the run 8S to 4S onto 9D, on nineteen face-down cards).
+TEST(PositionTest, DeepPilesTakeRuns) {
+    std::vector<int> down;
+    for (int rank : {1, 2, 3, 4, 6, 8, 10, 11, 12, 13}) down.push_back(Card(rank, D));
+    for (int rank : {1, 2, 3, 5, 7, 9, 10, 11, 12}) down.push_back(Card(rank, S));
+    std::vector<int> deep = down;
+    deep.push_back(Card(9, D));
+    const Position position = MakePosition(
+        {0, 13, 13, 0}, {{19, deep}, {1, {Card(13, S), Card(8, S), Card(7, D), Card(6, S), Card(5, D), Card(4, S)}}},
+        {}, 1);
+    ASSERT_TRUE(IsValidPosition(position));
+    for (bool fastSearch : {true, false}) {
+        SolverOptions options{1, -1, 200'000, 0};
+        options.fastSearch = fastSearch;
+        options.deadEnds = false; // searched, not seen lost at the start
+        const SolveResult result = Solver(options).Solve(position);
+        EXPECT_NE(result.status, SolveStatus::OutOfBudget);
+        EXPECT_NE(result.status, SolveStatus::InvalidPosition);
+    }
+    Position tooDeep = position;
+    tooDeep.piles[0].insert(tooDeep.piles[0].begin(), tooDeep.piles[1].front());
+    tooDeep.piles[1].erase(tooDeep.piles[1].begin());
+    tooDeep.faceDown[0] = 20;
+    tooDeep.faceDown[1] = 0;
+    EXPECT_FALSE(IsValidPosition(tooDeep)); // twenty: a run of thirteen on them would not fit
+}
+
 } // namespace
 } // namespace dealgen
