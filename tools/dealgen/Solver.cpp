@@ -104,7 +104,6 @@ enum Kind : uint8_t {
 enum Link : uint8_t {
     kAlone,
     kTwinFollows, // a partial run: the other card of its rank and colour takes its place
-    kCardFollows, // a talon card to the tableau: a card then goes onto it
     kBackUsed,    // a card back from its foundation: a card goes onto it, or the next one comes back
 };
 
@@ -1276,9 +1275,6 @@ struct Solver::Impl {
 
         // Talon cards that draws (and at most one recycle) can bring to the waste top.
         const int draw = options.drawCount;
-        // In the proof, drawing one with any number of recycles, a talon card goes to the tableau
-        // only together with a card onto it (see SearchLinked).
-        const uint8_t talonLink = proofMoves && draw == 1 && options.maxRecycles < 0 ? kCardFollows : kAlone;
         auto talonMoves = [&](int pos, bool recycled, int cost) {
             int c = talon[pos];
             int16_t base = static_cast<int16_t>(-cost - (recycled ? 12 : 0));
@@ -1287,15 +1283,15 @@ struct Solver::Impl {
                 moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
             if (RankOf(c) == 12) {
                 if (firstEmpty >= 0)
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(firstEmpty),
-                                      rec,       static_cast<int16_t>(base + 55), talonLink};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(firstEmpty), rec,
+                                      static_cast<int16_t>(base + 55)};
                 return;
             }
             if ((masks.ontoAny >> c & 1) == 0) return;
             for (int p = 0; p < 7; ++p)
                 if ((masks.onto[p] >> c & 1) != 0)
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(p),
-                                      rec,       static_cast<int16_t>(base + 60), talonLink};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(p), rec,
+                                      static_cast<int16_t>(base + 60)};
         };
         bool reached[24] = {};
         if (w > 0) {
@@ -1587,14 +1583,12 @@ struct Solver::Impl {
     //   (until then the card it uncovers lies bare, and nothing but those two cards fits onto
     //   it; its other uses, going home or moving on with the run below it, it can wait for just
     //   as well).
-    // - Drawing one with any number of recycles, a talon card to the tableau: every talon card
-    //   stays within reach, so it can wait until a card goes onto it (going home or to another
-    //   pile it can do from the talon, and moving on with the run below it it can wait for).
-    //   (Otherwise taking it changes which talon cards draws reach, so it could wait only until
-    //   the next talon move too.)
-    // The card either waits for may lie under others on its foundation, whose returns wait until
+    // The card it waits for may lie under others on its foundation, whose returns wait until
     // directly before their own use, the next one's return (SearchBack): they come in between
     // (SearchBuried).
+    // A talon card to the tableau is not linked so to the card that goes onto it, though drawing
+    // one with any number of recycles it could wait for that card: the places of the cards that
+    // come back before that card may need other talon cards and returns in turn (ProofTest).
     bool SearchLinked(const Move& m, int32_t& reached) {
         const size_t mark = path.size();
         Move next[kMaxMoves];
@@ -1615,19 +1609,8 @@ struct Solver::Impl {
             return false;
         } else if (m.link == kBackUsed) {
             return SearchBack(m, reached, 0);
-        } else {
-            const int below = RankOf(talon[m.from]) - 1;
-            const bool red = RedOf(talon[m.from]);
-            Apply(m, false);
-            ApplyAutos();
-            n = GenerateOntoCard(m.to, below, red, next);
-            for (int i = 0; i < n && !aborted; ++i)
-                if (SearchMove(next[i], reached)) return true;
-            for (const int suit : red ? std::array<int, 2>{2, 3} : std::array<int, 2>{0, 1})
-                if (!aborted && below >= 0 && SearchBuried(suit * 13 + below, m.to, reached, kBackUsed)) return true;
-            UndoTo(mark);
-            return false;
         }
+        return false;
     }
 
     // Card c back from its foundation onto pile `to` from under the cards above it there: those
@@ -1695,14 +1678,8 @@ struct Solver::Impl {
             if (!TalonReach(pos, recycled)) continue;
             const int draws = recycled ? DrawsBetween(w, tlen) + DrawsBetween(0, pos + 1) : DrawsBetween(w, pos + 1);
             const int order = pos == w - 1 ? -1 : recycled ? 100 + pos : pos;
-            const uint8_t talonLink =
-                proofMoves && options.drawCount == 1 && options.maxRecycles < 0 ? kCardFollows : kAlone;
-            const Move move{kTalonTab,
-                            static_cast<uint8_t>(pos),
-                            static_cast<uint8_t>(to),
-                            recycled,
-                            static_cast<int16_t>(-draws - (recycled ? 12 : 0) + 60),
-                            talonLink};
+            const Move move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(to), recycled,
+                            static_cast<int16_t>(-draws - (recycled ? 12 : 0) + 60)};
             if (talonMoves == 1 && order < talonOrder[0]) {
                 moves[1] = moves[0];
                 moves[0] = move;

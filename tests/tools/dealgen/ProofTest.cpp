@@ -162,6 +162,17 @@ std::vector<PositionCase> Cases() {
                                    {0, {Card(13, H)}}},
                                   {Card(9, D)}, 1),
                      SolveStatus::Solved});
+    // The same with QD in the talon and QH face down: JS can only come back onto QD, once QD is
+    // down on KC; then JD goes down, 10S onto it, and so on.
+    cases.push_back({"TalonCardsAndCardsComingBackInTurn", 1, -1,
+                     MakePosition({6, 10, 12, 11},
+                                  {{0, {Card(13, C)}},
+                                   {3, {Card(7, D), Card(10, D), Card(11, H), Card(8, D)}},
+                                   {1, {Card(12, H), Card(13, S)}},
+                                   {0, {Card(13, D), Card(12, S)}},
+                                   {0, {Card(13, H)}}},
+                                  {Card(9, D)}, 1),
+                     SolveStatus::Solved});
     // JD lies on QC, which must go home to free KS and the 10D under it (no red King can take the
     // two): JD must move onto QS, the other black Queen, and stay there (a search that keeps a run
     // on the lower of its two parents never frees QC).
