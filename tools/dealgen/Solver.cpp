@@ -1140,6 +1140,7 @@ struct Solver::Impl {
     void PlayHomeWhatComesBack() {
         for (bool progress = true; progress;) {
             progress = false;
+            uint64_t tops = 0;
             for (int p = 0; p < 7; ++p) {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
@@ -1147,6 +1148,27 @@ struct Solver::Impl {
                 if (Playable(c) && (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(c) == 12))) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
                     progress = true;
+                } else if (!Playable(c)) {
+                    tops |= CardBit(c);
+                }
+            }
+            // A run on the higher of its two parents while the lower is a pile top that cannot go
+            // home goes onto the lower (suits 0 and 2 are the lower of each colour): the higher is
+            // then a pile top, and the run can move back at once. (A parent that can go home is
+            // left bare: the run may have moved to let it.)
+            const uint64_t twinsOfTops = (tops & (kSuitCards | kSuitCards << 26)) << 13;
+            for (int p = 0; p < 7 && !progress && twinsOfTops != 0; ++p) {
+                const Pile& pile = piles[p];
+                for (int k = pile.down + 1; k < pile.len; ++k) {
+                    const int under = pile.cards[k - 1];
+                    if ((twinsOfTops & CardBit(under)) == 0) continue;
+                    const int other = Twin(under);
+                    int q = 0;
+                    while (TopOrBase(q) != other) ++q;
+                    Apply(Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(k), 0},
+                          true);
+                    progress = true;
+                    break;
                 }
             }
             if (progress) ApplyAutos();
