@@ -104,6 +104,7 @@ enum Kind : uint8_t {
 enum Link : uint8_t {
     kAlone,
     kTwinFollows, // a partial run: the other card of its rank and colour takes its place
+    kCardFollows, // a talon card to the tableau: a card then goes onto it
     kBackUsed,    // a card back from its foundation: a card goes onto it, or the next one comes back
 };
 
@@ -1297,23 +1298,28 @@ struct Solver::Impl {
 
         // Talon cards that draws (and at most one recycle) can bring to the waste top.
         const int draw = options.drawCount;
+        // In the proof, drawing one with any number of recycles, a talon card goes to the tableau
+        // only together with a card onto it while each card that could go there can (see
+        // SearchLinked).
+        const bool linkTalon = proofMoves && draw == 1 && options.maxRecycles < 0;
         auto talonMoves = [&](int pos, bool recycled, int cost) {
             int c = talon[pos];
+            const uint8_t talonLink = linkTalon && OntoCardsFree(c) ? kCardFollows : kAlone;
             int16_t base = static_cast<int16_t>(-cost - (recycled ? 12 : 0));
             uint8_t rec = recycled ? 1 : 0;
             if (Playable(c))
                 moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
             if (RankOf(c) == 12) {
                 if (firstEmpty >= 0)
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(firstEmpty), rec,
-                                      static_cast<int16_t>(base + 55)};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(firstEmpty),
+                                      rec,       static_cast<int16_t>(base + 55), talonLink};
                 return;
             }
             if ((masks.ontoAny >> c & 1) == 0) return;
             for (int p = 0; p < 7; ++p)
                 if ((masks.onto[p] >> c & 1) != 0)
-                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos), static_cast<uint8_t>(p), rec,
-                                      static_cast<int16_t>(base + 60)};
+                    moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(p),
+                                      rec,       static_cast<int16_t>(base + 60), talonLink};
         };
         bool reached[24] = {};
         if (w > 0) {
@@ -1608,9 +1614,15 @@ struct Solver::Impl {
     // The card it waits for may lie under others on its foundation, whose returns wait until
     // directly before their own use, the next one's return (SearchBack): they come in between
     // (SearchBuried).
-    // A talon card to the tableau is not linked so to the card that goes onto it, though drawing
-    // one with any number of recycles it could wait for that card: the places of the cards that
-    // come back before that card may need other talon cards and returns in turn (ProofTest).
+    // - Drawing one with any number of recycles, a talon card to the tableau while neither card
+    //   that could go onto it is on a foundation or face down: every talon card stays within
+    //   reach, so it can wait until directly before a card goes onto it (going home or to another
+    //   pile it can do from the talon, and moving on with the run below it it can wait for), and
+    //   that card then needs no return first (it may by then, and the talon card goes down on its
+    //   own there). A card that must come back first may need places that other talon cards and
+    //   returns make in turn (ProofTest), so a talon card waiting for one goes down on its own.
+    //   The talon card put down as the move a partial run or a block of returns waits for is not
+    //   linked.
     bool SearchLinked(const Move& m, int32_t& reached) {
         const size_t mark = path.size();
         Move next[kMaxMoves];
@@ -1632,7 +1644,32 @@ struct Solver::Impl {
         } else if (m.link == kBackUsed) {
             return SearchBack(m, reached, 0);
         }
+        const int below = RankOf(talon[m.from]) - 1;
+        const bool red = RedOf(talon[m.from]);
+        Apply(m, false);
+        ApplyAutos();
+        n = GenerateOntoCard(m.to, below, red, next);
+        for (int i = 0; i < n && !aborted; ++i)
+            if (SearchMove(next[i], reached)) return true;
+        UndoTo(mark);
         return false;
+    }
+
+    // Whether both cards that could go onto card c lie in the talon or face up on the tableau.
+    bool OntoCardsFree(int c) const {
+        const int rank = RankOf(c) - 1;
+        if (rank < 0) return false;
+        for (const int suit : RedOf(c) ? std::array<int, 2>{2, 3} : std::array<int, 2>{0, 1}) {
+            const int x = suit * 13 + rank;
+            if ((talonMask >> x & 1) != 0) continue;
+            if (found[suit] > rank) return false;
+            bool faceUp = false;
+            for (int p = 0; p < 7 && !faceUp; ++p)
+                for (int j = piles[p].down; j < piles[p].len; ++j)
+                    if (piles[p].cards[j] == x) faceUp = true;
+            if (!faceUp) return false;
+        }
+        return true;
     }
 
     // Card c back from its foundation onto pile `to` from under the cards above it there: those
