@@ -757,9 +757,7 @@ struct Solver::Impl {
     }
 
     uint64_t Key() const {
-        uint64_t key = 0;
-        for (int p = 0; p < 7; ++p) key += pileHash[p]; // piles are interchangeable for the search
-        return KeyOf(key, talonHash, w, tlen);
+        return KeyOf(PileSum(), talonHash, w, tlen); // piles are interchangeable for the search
     }
 
     // The key from the sum of the piles' hashes and the talon.
@@ -2067,11 +2065,7 @@ struct Solver::Impl {
 
     // The position with the waste length in its key (the cost of the talon moves to come depends
     // on it), piles still interchangeable.
-    uint64_t WindowKey() const {
-        uint64_t key = 0;
-        for (int p = 0; p < 7; ++p) key += pileHash[p];
-        return key ^ talonHash ^ kZobrist.waste[w];
-    }
+    uint64_t WindowKey() const { return PileSum() ^ talonHash ^ kZobrist.waste[w]; }
 
     // Steps any play from here to the target takes at least (0 only at the target itself, up to
     // the order of the piles), or kFar when it cannot be reached: every move changes what one card
