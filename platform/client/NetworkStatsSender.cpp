@@ -104,9 +104,9 @@ void NetworkStatsSender::Tick() {
         _sentSecond = second;
         _sentInSecond.clear();
     }
-    _sentInSecond.push_back(_waiting.front());
     ScoreRecord record = _waiting.front();
     _waiting.pop_front();
+    _sentInSecond.push_back(record);
     Send(record);
 }
 
