@@ -727,6 +727,7 @@ struct Solver::Impl {
     // ---- position ------------------------------------------------------------------------
 
     Position start;
+    uint64_t dealtToTalon = 0; // the cards of the start's talon
 
     void Init(const Position& position) {
         for (int p = 0; p < 7; ++p) {
@@ -745,6 +746,7 @@ struct Solver::Impl {
             talonHash ^= kZobrist.talon[id - 1];
             talonMask |= uint64_t{1} << (id - 1);
         }
+        dealtToTalon = talonMask;
         w = static_cast<uint8_t>(position.waste);
         recycles = 0;
         foundTotal = 0;
@@ -1138,7 +1140,7 @@ struct Solver::Impl {
     // free the lower, would be undone before anything could use it.
     void PlayHomeWhatComesBack() {
         for (bool progress = true; progress;) {
-            progress = false;
+            progress = PlayTalonCardsHome();
             uint64_t tops = 0;
             for (int p = 0; p < 7; ++p) {
                 const Pile& pile = piles[p];
@@ -1172,6 +1174,28 @@ struct Solver::Impl {
             }
             if (progress) ApplyAutos();
         }
+    }
+
+    // Drawing one with any number of recycles, the proof's search plays home every talon card
+    // that can go home while the card under it on its foundation is one no card can need (both
+    // cards that could lie on it are home, and so are those that could lie on them): the position
+    // with it home wins whenever the one with it in the talon does. A win from the latter never
+    // needs that lower card back (so nothing of the suit moves before the card leaves the talon),
+    // and the card, which can go nowhere but home or onto the tableau, can come back from its
+    // foundation to wherever it would go from the talon; and it can go home at any time. True
+    // when a card moved.
+    bool PlayTalonCardsHome() {
+        if (options.drawCount != 1 || options.maxRecycles >= 0) return false;
+        bool moved = false;
+        for (int suit = 0; suit < 4; ++suit) {
+            if (found[suit] == 0 || found[suit] == 13) continue;
+            const int c = suit * 13 + found[suit];
+            if ((talonMask >> c & 1) == 0 || !SafeHome(c - 1)) continue;
+            const int pos = TalonPosition(c);
+            Apply(Move{kTalonFound, static_cast<uint8_t>(pos), 0, static_cast<uint8_t>(pos + 1 < w ? 1 : 0), 0}, true);
+            moved = true;
+        }
+        return moved;
     }
 
     // With the talon empty and every tableau card face up the game is won: the lowest card left
@@ -1492,7 +1516,7 @@ struct Solver::Impl {
             openIndex.Set(key, index);
         }
         Move moves[kMaxMoves];
-        const int n = proofMoves && WasteDominated(key, reached) ? 0 : Generate(moves);
+        const int n = proofMoves && (WasteDominated(key, reached) || TalonCardDominated()) ? 0 : Generate(moves);
         // The keys the moves lead to: their table look-ups start together here.
         uint64_t keys[kMaxMoves];
         const uint64_t pileSum = PileSum();
@@ -1540,6 +1564,32 @@ struct Solver::Impl {
             if (open != OpenTable::kAbsent) reached = std::min(reached, open);
             return true;
         }
+        return false;
+    }
+
+    // Drawing one with any number of recycles: a card dealt to the talon that lies bare on a
+    // face-up card (or a King alone in its pile) does no more there than it would in the talon,
+    // from where it can come back onto that card (or into that pile) whenever a move uses it; so
+    // the same position with it in the talon wins whenever this one does. True when that one was
+    // searched to the end (it is lost, and so is this one). One still open does not stand for
+    // this one: it may reach this one by putting the card down.
+    bool TalonCardDominated() const {
+        if (options.drawCount != 1 || options.maxRecycles >= 0) return false;
+        const uint64_t pileSum = PileSum();
+        uint64_t variants[7];
+        int n = 0;
+        for (int p = 0; p < 7; ++p) {
+            const Pile& pile = piles[p];
+            if (pile.len == 0) continue;
+            const int t = pile.cards[pile.len - 1];
+            if ((dealtToTalon >> t & 1) == 0 || !(pile.len - 1 > pile.down || (pile.len == 1 && RankOf(t) == 12)))
+                continue;
+            const uint64_t hash = pileHash[p] ^ kZobrist.pile[pile.len - 1][t];
+            variants[n] = KeyOf(pileSum - pileHash[p] + hash, talonHash ^ kZobrist.talon[t], w, tlen + 1);
+            visited.Prefetch(variants[n++]);
+        }
+        for (int i = 0; i < n; ++i)
+            if (visited.Known(variants[i]) && openIndex.Find(variants[i]) == OpenTable::kAbsent) return true;
         return false;
     }
 

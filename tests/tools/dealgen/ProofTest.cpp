@@ -173,6 +173,26 @@ std::vector<PositionCase> Cases() {
                                    {0, {Card(13, H)}}},
                                   {Card(9, D)}, 1),
                      SolveStatus::Solved});
+    // JS, the next spade, lies in the talon over 10S on its foundation, which no longer counts as
+    // a card no other card can need: 10S must come back (found by comparing with an exhaustive
+    // search). Drawing one with any number of recycles, a talon card goes home at once only while
+    // the card under it on its foundation is one no card can need.
+    cases.push_back({"TalonCardWaitsWhileTheCardUnderItMayComeBack", 1, -1,
+                     MakePosition({11, 8, 6, 10},
+                                  {{3, {Card(13, S), Card(7, C), Card(13, H), Card(8, C)}},
+                                   {5, {Card(12, D), Card(11, H), Card(13, D), Card(10, C), Card(9, H), Card(12, C)}},
+                                   {0, {Card(13, C), Card(12, H), Card(11, C)}}},
+                                  {Card(9, C), Card(10, H)}, 1),
+                     SolveStatus::Solved});
+    // 6D and 6H cover 5D and 5H, and only 7C, from the talon onto 8H, can take them: one after
+    // the other, so 7C lies bare on 8H in between (the talon card stands for one put back in the
+    // talon only where that position was searched to the end).
+    cases.push_back(
+        {"TalonCardTakesTwoCardsInTurn", 1, -1,
+         MakePosition({4, 4, 5, 13},
+                      {{1, {Card(5, D), Card(6, D)}}, {2, {Card(6, C), Card(5, H), Card(6, H)}}, {0, {Card(8, H)}}},
+                      {Card(7, C)}, 1),
+         SolveStatus::Solved});
     // JD lies on QC, which must go home to free KS and the 10D under it (no red King can take the
     // two): JD must move onto QS, the other black Queen, and stay there (a search that keeps a run
     // on the lower of its two parents never frees QC).
