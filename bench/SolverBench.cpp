@@ -11,13 +11,14 @@
 // scoring), DEALGEN_BENCH_THREADS the deals solved at once (default 1; times per deal are then
 // measured under that load). DEALGEN_BENCH_INDICES (a comma-separated list of deal indices of the
 // series) solves only those deals; DEALGEN_BENCH_LIST_UNDECIDED=1 prints the undecided ones' indices,
-// DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes and time.
+// DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes, time and steps.
 // The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
 // `dead_ends` (positions it proves lost during the searches) show that check's share, and
 // `lost_drawing_one` the draw-three deals proven lost by a search drawing one;
 // DEALGEN_BENCH_DEADENDS=0 turns it off. `steps_mean`, the solutions' mean length, shows changes
 // the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
-// win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off).
+// win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off), and
+// DEALGEN_BENCH_ROLLOUT the nodes of the rollout along the best win (default: the tool's; 0 off).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     const int threads = std::max(1, static_cast<int>(EnvNumber("DEALGEN_BENCH_THREADS", 1)));
     const bool deadEnds = EnvNumber("DEALGEN_BENCH_DEADENDS", 1) != 0;
     const auto windows = static_cast<int64_t>(EnvNumber("DEALGEN_BENCH_WINDOWS", -1));
+    const auto rollout = static_cast<int64_t>(EnvNumber("DEALGEN_BENCH_ROLLOUT", -1));
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
     for (auto _ : state) {
         std::atomic<int> cursor{0};
@@ -97,6 +99,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
             dealgen::SolverOptions options{drawCount, recycles, 0, budget, shorten};
             options.deadEnds = deadEnds;
             options.windowNodes = windows;
+            options.rolloutNodes = rollout;
             dealgen::Solver solver(options);
             for (int i; (i = cursor.fetch_add(1)) < deals;) {
                 results[static_cast<size_t>(i)] =
@@ -134,9 +137,10 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     if (listing >= 2) {
         static const char* verdicts[] = {"solved", "lost", "undecided", "invalid"};
         for (size_t k = 0; k < results.size(); ++k)
-            std::fprintf(stderr, "draw %d deal %llu: %s, %llu nodes, %.3f s\n", drawCount,
+            std::fprintf(stderr, "draw %d deal %llu: %s, %llu nodes, %.3f s, %zu steps\n", drawCount,
                          static_cast<unsigned long long>(indices[k]), verdicts[static_cast<int>(results[k].status)],
-                         static_cast<unsigned long long>(results[k].nodes), results[k].seconds);
+                         static_cast<unsigned long long>(results[k].nodes), results[k].seconds,
+                         results[k].steps.size());
     }
     if (listing >= 1) {
         std::string list;

@@ -2447,6 +2447,104 @@ struct Solver::Impl {
         }
         return steps;
     }
+
+    // ---- rollouts along the best win -----------------------------------------------------
+
+    // The current position as one given from outside (the recycles spent are not part of it).
+    Position PositionHere() const {
+        Position here;
+        for (int p = 0; p < 7; ++p) {
+            for (int k = 0; k < piles[p].len; ++k) here.piles[p].push_back(piles[p].cards[k] + 1);
+            here.faceDown[p] = piles[p].down;
+        }
+        for (int s = 0; s < 4; ++s) here.foundation[s] = found[s];
+        for (int k = 0; k < tlen; ++k) here.talon.push_back(talon[k] + 1);
+        here.waste = w;
+        return here;
+    }
+
+    // Plays the first `count` card moves of `moves` from the start; false when one is not legal.
+    bool ReplayFromStart(const std::vector<CardMove>& moves, size_t count) {
+        Init(start);
+        ApplyAutos();
+        for (size_t k = 0; k < count; ++k)
+            if (!PlayCardMove(moves[k])) return false;
+        return true;
+    }
+
+    // A whole win through the current position in fewer than `limit` steps, the steps taken so far
+    // included, or nothing: a greedy shortening search of `budget` nodes completes it, run with
+    // this position as its start and the recycles left. The current position is gone afterwards.
+    static constexpr int kRolloutWeight = 200;
+    std::vector<Step> CompleteFromHere(int limit, uint64_t budget) {
+        if (foundTotal == 52 || FinishIfOpen()) {
+            if (pathCost < limit) return Steps();
+            return {};
+        }
+        if (pathCost + StepsLeftAtLeast() >= limit) return {};
+        std::vector<Step> win = Steps();
+        Position kept = std::move(start);
+        const SolverOptions keptOptions = options;
+        std::vector<Step> keptBest = std::move(bestSteps);
+        start = PositionHere();
+        options.maxRecycles -= recycles;
+        const size_t bound = static_cast<size_t>(limit - pathCost);
+        bestSteps.assign(bound, Step{}); // a stand-in: only its length bounds the search
+        ShortenBestFirst(budget, kRolloutWeight, false);
+        if (bestSteps.size() < bound) {
+            win.insert(win.end(), bestSteps.begin(), bestSteps.end());
+        } else {
+            win.clear();
+        }
+        start = std::move(kept);
+        options = keptOptions;
+        bestSteps = std::move(keptBest);
+        return win;
+    }
+
+    // A fortified rollout along the best win: at each of its first kRolloutPositions positions
+    // (where the choices that make a win long are made; the bound the shortening prunes by sees
+    // little of them), every move of the shortening's move set, the win's own next one included,
+    // is judged by a whole win through it, completed by a short search (kRolloutMoveNodes). One
+    // shorter than the best win becomes the best, and the walk goes on one move along the best
+    // win as it then stands, so the best never gets longer nor recycles more. Stops when `budget`
+    // nodes are spent.
+    static constexpr int kRolloutPositions = 16;
+    static constexpr uint64_t kRolloutMoveNodes = 20'000;
+    void RolloutBest(uint64_t budget) {
+        const uint64_t stop = nodes + budget;
+        std::vector<CardMove> best = CardMovesOf(bestSteps);
+        Move moves[kMaxMoves];
+        int positions = 0;
+        for (size_t at = 0; at < best.size() && nodes < stop && positions < kRolloutPositions; ++at) {
+            if (!ReplayFromStart(best, at)) return;
+            // Only where the win's own move changes the position (automatic ones are made already).
+            const size_t here = path.size();
+            if (!PlayCardMove(best[at])) return;
+            if (path.size() == here) continue;
+            UndoTo(here);
+            ++positions;
+            const int n = Generate(moves);
+            size_t next = 0; // card moves of the new best win up to the position after its move here
+            for (int i = 0; i < n && nodes < stop; ++i) {
+                if (i > 0 && !ReplayFromStart(best, at)) return;
+                Apply(moves[i], false);
+                ApplyAutos();
+                // Each applied move is one card move of the win, automatic ones included.
+                const size_t there = path.size();
+                std::vector<Step> win =
+                    CompleteFromHere(static_cast<int>(bestSteps.size()), std::min(kRolloutMoveNodes, stop - nodes));
+                if (!win.empty()) {
+                    bestSteps = std::move(win);
+                    next = there;
+                }
+            }
+            if (next > 0) {
+                best = CardMovesOf(bestSteps);
+                at = next - 1;
+            }
+        }
+    }
 };
 
 Position DealtPosition(const Deal& deal) {
@@ -2668,6 +2766,12 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
                 s.nodes += s.windowNodes;
                 if (s.bestSteps.size() < polished) s.PolishBest();
                 s.TryFewerRecycles(kFewerRecyclesNodes, windowBudget);
+            }
+            const uint64_t rolloutBudget =
+                given.rolloutNodes >= 0 ? static_cast<uint64_t>(given.rolloutNodes) : given.shortenNodes;
+            if (rolloutBudget > 0) {
+                s.options.maxRecycles = CountSteps(s.bestSteps).recycles;
+                s.RolloutBest(rolloutBudget);
             }
             s.options = given;
             result.steps = std::move(s.bestSteps);

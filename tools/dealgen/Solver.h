@@ -21,6 +21,9 @@ struct SolverOptions {
     // along it, and all of them those of a first win with fewer recycles, when the best win
     // recycles twice or more; -1: a quarter of shortenNodes.
     int64_t windowNodes = -1;
+    // Last, this many nodes judge the moves along the best win by whole wins through each (a
+    // rollout: see the README); -1: as many as shortenNodes, 0: none.
+    int64_t rolloutNodes = -1;
     // False: only the search whose end proves a deal lost (to test its move set on its own).
     bool fastSearch = true;
     // Positions the dead-end check (IsDeadEnd) proves lost are not searched.

@@ -202,6 +202,21 @@ TEST_P(PolishedWins, ReSolvedStretchesReplayAndShortenTheEditedWins) {
     EXPECT_GE(shorter, wins / 2);
 }
 
+// The rollout along the best win judges each of its early moves by a whole win through every
+// move there, completed by a short search: it finds shorter wins than the passes and the edits
+// left, and never gives a longer one.
+TEST_P(PolishedWins, RolloutsReplayAndShortenTheWinsOfThePasses) {
+    const PolishCase& c = GetParam();
+    SolverOptions passes{c.drawCount, c.maxRecycles, 300'000, 0, 20'000};
+    passes.windowNodes = 0;
+    passes.rolloutNodes = 0;
+    SolverOptions rollout = passes;
+    rollout.rolloutNodes = 400'000;
+    CompareWins(passes, rollout);
+    ASSERT_GE(wins, 3);
+    EXPECT_GE(shorter, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Deals, PolishedWins,
                          ::testing::Values(PolishCase{"DrawOneAnyRecycles", 1, -1},
                                            PolishCase{"DrawOneSinglePass", 1, 0},
