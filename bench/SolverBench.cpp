@@ -14,7 +14,8 @@
 // DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes, time and steps.
 // The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
 // `dead_ends` (positions it proves lost during the searches) show that check's share, and
-// `lost_drawing_one` the draw-three deals proven lost by a search drawing one;
+// `lost_drawing_one` the draw-three deals proven lost by a search drawing one, and
+// `positions_lost_drawing_one` the positions of the draw-three proof a search drawing one proved lost;
 // DEALGEN_BENCH_DEADENDS=0 turns it off. `steps_mean`, the solutions' mean length, shows changes
 // the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
 // win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off), and
@@ -116,8 +117,9 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     uint64_t nodes = 0;
     double seconds = 0;
     int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0;
-    uint64_t deadEndNodes = 0;
+    uint64_t deadEndNodes = 0, positionsLostDrawingOne = 0;
     for (const dealgen::SolveResult& result : results) {
+        positionsLostDrawingOne += result.lostDrawingOnePositions;
         nodes += result.nodes;
         seconds += result.seconds;
         ms.push_back(result.seconds * 1000.0);
@@ -169,6 +171,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["lost_at_start"] = lostAtStart;
     state.counters["lost_drawing_one"] = lostDrawingOne;
+    state.counters["positions_lost_drawing_one"] = static_cast<double>(positionsLostDrawingOne);
     state.counters["dead_ends"] = static_cast<double>(deadEndNodes);
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;
 }

@@ -41,9 +41,12 @@ constexpr int kMaxPile = 32; // 19 face-down cards (a position from outside) and
 constexpr int kMaxMoves = 160;
 constexpr uint8_t kNone = 0xff;
 constexpr uint64_t kRestartUnitNodes = 5'000;
-constexpr int kRestartNoise = 50;
-constexpr size_t kMaxPath = 1500; // applied moves, automatic ones included
-constexpr int kFastShare = 10;    // the fast search gets 1 / kFastShare of a time budget
+// The spread of the priorities of each restart after the first, in turn: a portfolio from orders
+// near the priorities to nearly random ones (the priorities of one position span about 100).
+constexpr std::array<int, 3> kRestartNoise = {400, 100, 200}; // by attempt modulo 3
+constexpr size_t kMaxPath = 1500;                             // applied moves, automatic ones included
+constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
+constexpr uint64_t kAskDrawingOneNodes = 2'000;               // per position the proof drawing more asks about
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
 // not what other programs on a shared machine took.
@@ -676,6 +679,8 @@ struct Solver::Impl {
     // search's moves, a partial run that lets the other card of its rank and colour in, and only
     // the moves that are of use right away (see Generate).
     bool proofMoves = false;
+    // The proof's search drawing more asks the draw-one object about each new position.
+    bool askDrawingOne = false;
 
     explicit Impl(SolverOptions o) : options(o) {}
 
@@ -687,9 +692,15 @@ struct Solver::Impl {
     // more. True when a search drawing one proves that before `until` (in ThreadSeconds()): a
     // short look for a win first, which most deals have drawing one, then the proof's search.
     std::unique_ptr<Impl> drawingOne;
-    bool LostDrawingOne(double until) {
+    // The draw-one object, with nothing known yet.
+    Impl& FreshDrawingOne() {
         if (!drawingOne) drawingOne = std::make_unique<Impl>(options);
-        Impl& one = *drawingOne;
+        drawingOne->visited.Reset();
+        drawingOne->wonDrawingOne.Reset();
+        return *drawingOne;
+    }
+    bool LostDrawingOne(double until) {
+        Impl& one = FreshDrawingOne();
         one.start = start;
         SolverOptions relaxed{1, -1, 50'000, 0};
         relaxed.deadEnds = options.deadEnds;
@@ -699,12 +710,68 @@ struct Solver::Impl {
             relaxed.nodeLimit = 0;
             relaxed.timeLimitSeconds = until - ThreadSeconds();
             relaxed.fastSearch = false;
+            // The positions the proof's search drawing one proves lost stay known to the oracle
+            // below (the fast look's table is not kept: its marks prove nothing).
+            one.keepTable = true;
             result = one.Solve(relaxed);
+            one.keepTable = false;
             result.nodes += looked;
         }
         nodes += result.nodes;
         deadEnds += result.deadEnds;
         return result.status == SolveStatus::Unsolvable;
+    }
+    // Drawing one as an oracle for the proof's search drawing more: a position lost drawing one
+    // (with any number of recycles) is lost drawing more, for the reason above. The draw-one
+    // object answers for positions of the other: from its table of positions proven lost (which
+    // only ever holds settled ones between two questions), from a set of positions known won
+    // drawing one (every position along a win found, each a real game position from which that
+    // win's moves play on), or by a proof's search from the position with a node budget of its
+    // own, whose win may end at a position known won.
+    enum class OneVerdict : uint8_t {
+        kLost,
+        kWon,
+        kOpen
+    };
+    bool keepTable = false;     // Solve leaves the visited table as it is (see LostDrawingOne)
+    bool oracle = false;        // a search that answers for another (see VerdictDrawingOne)
+    VisitedTable wonDrawingOne; // positions known won drawing one
+    uint64_t lostByOne = 0;     // positions of the proof's search drawing more proven lost so
+    OneVerdict VerdictDrawingOne(const Impl& other, uint64_t budget) {
+        std::copy(std::begin(other.piles), std::end(other.piles), std::begin(piles));
+        std::copy(std::begin(other.pileHash), std::end(other.pileHash), std::begin(pileHash));
+        std::copy(std::begin(other.found), std::end(other.found), std::begin(found));
+        std::copy(other.talon, other.talon + other.tlen, talon);
+        foundTotal = other.foundTotal;
+        tlen = other.tlen;
+        w = other.w;
+        talonHash = other.talonHash;
+        talonMask = other.talonMask;
+        recycles = 0;
+        pathCost = 0;
+        path.clear();
+        // The tables hold positions after their automatic moves: a look-up before them finds the
+        // position only when it has none drawing one (otherwise the search below makes them).
+        const uint64_t key = Key();
+        if (visited.Known(key)) return OneVerdict::kLost;
+        if (wonDrawingOne.Known(key)) return OneVerdict::kWon;
+        options = SolverOptions{1, -1, 0, 0};
+        options.deadEnds = other.options.deadEnds;
+        proofMoves = true;
+        oracle = true;
+        noise = 0;
+        hasDeadline = false;
+        phaseNodeLimit = 0;
+        attemptStart = nodes;
+        attemptLimit = budget;
+        aborted = stopAll = depthCut = false;
+        int32_t low = 0;
+        const bool won = Search(low);
+        // Open positions left are not known to be lost (a cut budget or path, or a win).
+        ForgetOpen();
+        oracle = false;
+        if (won) return OneVerdict::kWon;
+        return aborted || depthCut ? OneVerdict::kOpen : OneVerdict::kLost;
     }
     bool StartIsDeadEnd() {
         Init(start);
@@ -1486,6 +1553,7 @@ struct Solver::Impl {
         if (proofMoves) PlayHomeWhatComesBack();
         if (foundTotal == 52 || FinishIfOpen()) return true;
         const uint64_t key = Key();
+        if (oracle && wonDrawingOne.Known(key)) return true;
         if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
             if (proofMoves) {
                 const int32_t open = openIndex.Find(key);
@@ -1497,6 +1565,12 @@ struct Solver::Impl {
         if (options.deadEnds && MayHaveDied(mark) && DeadEnd()) {
             // Lost whatever follows: kept as searched to the end, reaching nothing open.
             ++deadEnds;
+            UndoTo(mark);
+            return false;
+        }
+        if (askDrawingOne && drawingOne->VerdictDrawingOne(*this, kAskDrawingOneNodes) == OneVerdict::kLost) {
+            // Lost drawing one, so lost: kept as searched to the end, reaching nothing open.
+            ++lostByOne;
             UndoTo(mark);
             return false;
         }
@@ -1526,7 +1600,10 @@ struct Solver::Impl {
             visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
-            if (SearchMove(moves[i], reached, keys[i])) return true;
+            if (SearchMove(moves[i], reached, keys[i])) {
+                if (oracle) wonDrawingOne.Visit(key, 0);
+                return true;
+            }
             if (aborted) {
                 if (!proofMoves) visited.MarkUnknown(key);
                 break;
@@ -2661,7 +2738,7 @@ bool Solver::Impl::RunPhase(bool& exhausted) {
         aborted = false;
         attemptStart = nodes;
         attemptLimit = proofMoves ? 0 : kRestartUnitNodes * Luby(static_cast<uint64_t>(attempt) + 1);
-        noise = attempt == 0 ? 0 : kRestartNoise;
+        noise = attempt == 0 ? 0 : kRestartNoise[static_cast<size_t>(attempt) % kRestartNoise.size()];
         int32_t low = 0;
         const bool won = Search(low);
         // Open positions left (a win, a cut budget or a cut path) are not known to be lost.
@@ -2717,11 +2794,17 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
-    if (!solved && given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline &&
-        s.LostDrawingOne(ThreadSeconds() + (s.deadline - ThreadSeconds()) / 2)) {
+    // Drawing more with a time budget (deciding deals), a search drawing one (a relaxation, see
+    // LostDrawingOne) takes what is left until it wins or proves the deal lost; then the proof's
+    // search puts each new position to it (VerdictDrawingOne), starting from the positions it
+    // proved lost, and leaves those it proves lost drawing one as lost.
+    const bool askDrawingOne = !solved && given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
+    if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
+    if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {
         result.status = SolveStatus::Unsolvable;
         result.lostDrawingOne = true;
         s.visited.Reset();
+        s.drawingOne->visited.Reset();
         result.nodes = s.nodes;
         result.deadEnds = s.deadEnds;
         result.seconds = ThreadSeconds() - begin;
@@ -2732,7 +2815,15 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         s.proofMoves = true;
         s.phaseNodeLimit = given.nodeLimit;
         s.phaseDeadline = s.deadline;
+        s.askDrawingOne = askDrawingOne;
+        s.lostByOne = 0;
+        const uint64_t askedBefore = askDrawingOne ? s.drawingOne->nodes : 0;
         solved = s.RunPhase(exhausted);
+        if (askDrawingOne) {
+            s.nodes += s.drawingOne->nodes - askedBefore;
+            result.lostDrawingOnePositions = s.lostByOne;
+        }
+        s.askDrawingOne = false;
         s.proofMoves = false;
     } else {
         exhausted = false;
@@ -2780,8 +2871,13 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     } else {
         result.status = exhausted ? SolveStatus::Unsolvable : SolveStatus::OutOfBudget;
     }
-    // Hand back what a long search grew, so that the next deal does not pay for it.
-    s.visited.Reset();
+    // Hand back what a long search grew, so that the next deal does not pay for it (unless the
+    // caller asks for its lost positions).
+    if (!s.keepTable) s.visited.Reset();
+    if (askDrawingOne) {
+        s.drawingOne->visited.Reset();
+        s.drawingOne->wonDrawingOne.Reset();
+    }
     result.nodes = s.nodes;
     result.deadEnds = s.deadEnds;
     result.seconds = ThreadSeconds() - begin;

@@ -28,6 +28,9 @@ struct SolverOptions {
     bool fastSearch = true;
     // Positions the dead-end check (IsDeadEnd) proves lost are not searched.
     bool deadEnds = true;
+    // Drawing more with a time budget: a search drawing one first tries to prove the whole deal
+    // lost. False: it only answers for the proof's positions (to test those answers on their own).
+    bool drawingOneFirst = true;
 };
 
 enum class SolveStatus {
@@ -89,6 +92,9 @@ struct SolveResult {
     // Drawing more than one: proven lost by a search drawing one with any number of recycles
     // (which can play whatever drawing more can).
     bool lostDrawingOne = false;
+    // Drawing more with a time budget: positions of the proof's search proven lost by a search
+    // drawing one from them.
+    uint64_t lostDrawingOnePositions = 0;
 };
 
 // A solver of thoughtful Klondike (every card known) under the game's rules. One object may

@@ -335,6 +335,37 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
     }
 }
 
+// Drawing three with a time budget, the proof's search leaves a position as lost when a search
+// drawing one proves it lost. Asked about every position of the proof (the search drawing one does
+// not try the whole position first, nor does the dead-end check decide any), on random small
+// positions and with one solver for all of them (so that what it knows from one must not carry
+// over to the next), the verdicts must be the full rules' ones.
+TEST(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
+    for (const int maxRecycles : {-1, 1}) {
+        std::mt19937 random(static_cast<unsigned>(4242 + maxRecycles));
+        FullRules full(3, maxRecycles);
+        SolverOptions options{3, maxRecycles, 0, 600};
+        options.fastSearch = false;
+        options.deadEnds = false;
+        options.drawingOneFirst = false;
+        Solver solver(options);
+        int won = 0, lost = 0, answered = 0;
+        for (int k = 0; k < 200; ++k) {
+            const Position position = RandomPosition(random, 9 + k % 8, k % 2 == 0 ? 0 : 5 + k % 4);
+            const std::optional<bool> wins = full.Wins(position, 5000);
+            if (!wins) continue;
+            SolveResult result = solver.Solve(position);
+            ASSERT_EQ(result.status, *wins ? SolveStatus::Solved : SolveStatus::Unsolvable)
+                << "recycles " << maxRecycles << ", position " << k << ": " << Describe(position);
+            (*wins ? won : lost)++;
+            answered += result.lostDrawingOnePositions > 0 ? 1 : 0;
+        }
+        EXPECT_GE(won, 60);
+        EXPECT_GE(lost, 5);
+        EXPECT_GE(answered, lost / 2) << "recycles " << maxRecycles;
+    }
+}
+
 struct DeadEndMode {
     const char* name;
     int drawCount;
