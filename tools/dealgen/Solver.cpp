@@ -1388,8 +1388,8 @@ struct Solver::Impl {
         // Talon cards that draws (and at most one recycle) can bring to the waste top.
         const int draw = options.drawCount;
         // In the proof, drawing one with any number of recycles, a talon card goes to the tableau
-        // only together with a card onto it while each card that could go there can (see
-        // SearchLinked).
+        // only together with a card onto it while neither card that could go there lies on a
+        // foundation (see SearchLinked).
         const bool linkTalon = proofMoves && draw == 1 && options.maxRecycles < 0;
         auto talonMoves = [&](int pos, bool recycled, int cost) {
             int c = talon[pos];
@@ -1740,14 +1740,16 @@ struct Solver::Impl {
     // directly before their own use, the next one's return (SearchBack): they come in between
     // (SearchBuried).
     // - Drawing one with any number of recycles, a talon card to the tableau while neither card
-    //   that could go onto it is on a foundation or face down: every talon card stays within
-    //   reach, so it can wait until directly before a card goes onto it (going home or to another
-    //   pile it can do from the talon, and moving on with the run below it it can wait for), and
-    //   that card then needs no return first (it may by then, and the talon card goes down on its
-    //   own there). A card that must come back first may need places that other talon cards and
-    //   returns make in turn (ProofTest), so a talon card waiting for one goes down on its own.
-    //   The talon card put down as the move a partial run or a block of returns waits for is not
-    //   linked.
+    //   that could go onto it is on a foundation: every talon card stays within reach, so it can
+    //   wait until directly before a card goes onto it (going home or to another pile it can do
+    //   from the talon, and moving on with the run below it it can wait for), and that card then
+    //   needs no return first (it may by then, and the talon card goes down on its own there); a
+    //   face-down one cannot be it. A card that must come back first may need places that other
+    //   talon cards and returns make in turn (ProofTest), so a talon card waiting for one goes
+    //   down on its own. The other card of a moved run's rank and colour, from the talon onto the
+    //   card the run uncovered, is linked so as well (the run's move waits with it: the moves in
+    //   between use neither the run's place nor the card it left), while a talon card that a
+    //   block of returns waits for is not.
     bool SearchLinked(const Move& m, int32_t& reached) {
         const size_t mark = path.size();
         Move next[kMaxMoves];
@@ -1759,6 +1761,7 @@ struct Solver::Impl {
             // The other card cannot lie on a card: the only two it fits onto are the one
             // uncovered and the one the run went to.
             n = MovesOnto(twin, m.from, next);
+            LinkTalonCards(next, n);
             PrefetchAfter(next, n);
             for (int i = 0; i < n && !aborted; ++i)
                 if (SearchMove(next[i], reached)) return true;
@@ -1774,27 +1777,29 @@ struct Solver::Impl {
         Apply(m, false);
         ApplyAutos();
         n = GenerateOntoCard(m.to, below, red, next);
+        LinkTalonCards(next, n);
         for (int i = 0; i < n && !aborted; ++i)
             if (SearchMove(next[i], reached)) return true;
         UndoTo(mark);
         return false;
     }
 
-    // Whether both cards that could go onto card c lie in the talon or face up on the tableau.
+    // Drawing one with any number of recycles, a talon card that goes down as the move a partial
+    // run or a talon card waits for (the other card of the run's rank and colour onto the card it
+    // uncovered, or a card onto the talon card) goes down together with a card onto it too while
+    // neither card that could go there lies on a foundation (see SearchLinked).
+    void LinkTalonCards(Move* moves, int n) const {
+        if (options.drawCount != 1 || options.maxRecycles >= 0) return;
+        for (int i = 0; i < n; ++i)
+            if (moves[i].kind == kTalonTab && OntoCardsFree(talon[moves[i].from])) moves[i].link = kCardFollows;
+    }
+
+    // Whether neither card that could go onto card c lies on a foundation.
     bool OntoCardsFree(int c) const {
         const int rank = RankOf(c) - 1;
         if (rank < 0) return false;
-        for (const int suit : RedOf(c) ? std::array<int, 2>{2, 3} : std::array<int, 2>{0, 1}) {
-            const int x = suit * 13 + rank;
-            if ((talonMask >> x & 1) != 0) continue;
-            if (found[suit] > rank) return false;
-            bool faceUp = false;
-            for (int p = 0; p < 7 && !faceUp; ++p)
-                for (int j = piles[p].down; j < piles[p].len; ++j)
-                    if (piles[p].cards[j] == x) faceUp = true;
-            if (!faceUp) return false;
-        }
-        return true;
+        const int suit = RedOf(c) ? 2 : 0; // the first suit of the other colour
+        return found[suit] <= rank && found[suit + 1] <= rank;
     }
 
     // Card c back from its foundation onto pile `to` from under the cards above it there: those

@@ -143,6 +143,16 @@ std::vector<PositionCase> Cases() {
          MakePosition({4, 13, 5, 5}, {{3, {Card(6, S), Card(6, C), Card(5, D), Card(6, D)}}, {0, {Card(8, D)}}},
                       {Card(7, C)}, 1),
          SolveStatus::Solved});
+    // The same with 6H, the other card that fits onto a black 7, face down under the rest: a talon
+    // card goes down together with a card onto it also while the other one lies face down.
+    cases.push_back({"TalonCardTakesARunWhileTheOtherCardIsFaceDown", 1, -1,
+                     MakePosition({4, 5, 5, 5},
+                                  {{4, {Card(6, H), Card(6, S), Card(6, C), Card(5, D), Card(6, D)}},
+                                   {0, {Card(8, D)}},
+                                   {0, {Card(13, S), Card(12, H), Card(11, S)}},
+                                   {0, {Card(13, C), Card(12, D), Card(11, C)}}},
+                                  {Card(7, C)}, 1),
+                     SolveStatus::Solved});
     // 5S covers 4S and only 6D can take it, once 6D lies on a black 7 from the talon: the card that
     // goes onto the talon card comes from the talon itself (none of the three can go home first).
     cases.push_back(
