@@ -45,7 +45,9 @@ constexpr uint64_t kRestartUnitNodes = 5'000;
 // near the priorities to nearly random ones (the priorities of one position span about 100).
 constexpr std::array<int, 3> kRestartNoise = {400, 100, 200}; // by attempt modulo 3
 constexpr size_t kMaxPath = 1500;                             // applied moves, automatic ones included
+constexpr int kFirstFastShare = 100;                          // drawing more: before the search drawing one (see Solve)
 constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
+constexpr uint64_t kLookDrawingOneNodes = 500'000;            // the search drawing one's look for a win
 constexpr uint64_t kAskDrawingOneNodes = 2'000;               // per position the proof drawing more asks about
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
@@ -684,7 +686,10 @@ struct Solver::Impl {
 
     explicit Impl(SolverOptions o) : options(o) {}
 
-    bool RunPhase(bool& exhausted);
+    // `resume`: the fast search goes on with its next restart, its table as it was.
+    bool RunPhase(bool& exhausted, bool resume = false);
+    int nextAttempt = 0;
+    double pauseAfter = 0; // the fast search pauses at the first restart after this (0: never)
 
     // Drawing one card with any number of recycles every talon card can be played at any time, so
     // a play drawing more is also one drawing one (the same cards taken in the same order leave
@@ -696,13 +701,13 @@ struct Solver::Impl {
     Impl& FreshDrawingOne() {
         if (!drawingOne) drawingOne = std::make_unique<Impl>(options);
         drawingOne->visited.Reset();
-        drawingOne->wonDrawingOne.Reset();
+        drawingOne->known.Reset();
         return *drawingOne;
     }
     bool LostDrawingOne(double until) {
         Impl& one = FreshDrawingOne();
         one.start = start;
-        SolverOptions relaxed{1, -1, 50'000, 0};
+        SolverOptions relaxed{1, -1, kLookDrawingOneNodes, 0};
         relaxed.deadEnds = options.deadEnds;
         SolveResult result = one.Solve(relaxed);
         if (result.status == SolveStatus::OutOfBudget && ThreadSeconds() < until) {
@@ -723,21 +728,31 @@ struct Solver::Impl {
     }
     // Drawing one as an oracle for the proof's search drawing more: a position lost drawing one
     // (with any number of recycles) is lost drawing more, for the reason above. The draw-one
-    // object answers for positions of the other: from its table of positions proven lost (which
-    // only ever holds settled ones between two questions), from a set of positions known won
-    // drawing one (every position along a win found, each a real game position from which that
-    // win's moves play on), or by a proof's search from the position with a node budget of its
-    // own, whose win may end at a position known won.
+    // object answers for positions of the other: from what it was asked before, from its table of
+    // positions proven lost (which only ever holds settled ones between two questions), or by a
+    // proof's search from the position with a node budget of its own, whose win may end at a
+    // position known won (every position along a win found is one: a real game position from
+    // which that win's moves play on).
     enum class OneVerdict : uint8_t {
         kLost,
         kWon,
         kOpen
     };
-    bool keepTable = false;     // Solve leaves the visited table as it is (see LostDrawingOne)
-    bool oracle = false;        // a search that answers for another (see VerdictDrawingOne)
-    VisitedTable wonDrawingOne; // positions known won drawing one
-    uint64_t lostByOne = 0;     // positions of the proof's search drawing more proven lost so
+    bool keepTable = false; // Solve leaves the visited table as it is (see LostDrawingOne)
+    bool oracle = false;    // a search that answers for another (see VerdictDrawingOne)
+    // Positions known won (kept as recycles 0) or lost (1) drawing one: those along its wins, and
+    // those asked about as asked, before their automatic moves (which the visited table, whose
+    // keys the search's shortcuts rely on being after them, does not hold). Positions of the other
+    // search that differ only in the waste are one position here.
+    VisitedTable known;
+    static constexpr unsigned kKnownWon = 0;
+    static constexpr unsigned kKnownLost = 1;
+    uint64_t lostByOne = 0; // positions of the proof's search drawing more proven lost so
     OneVerdict VerdictDrawingOne(const Impl& other, uint64_t budget) {
+        // The key drawing one with any number of recycles (see KeyOf), from the other's position.
+        const uint64_t key = other.PileSum() ^ other.talonHash;
+        if (known.Known(key)) return known.Seen(key, kKnownWon) ? OneVerdict::kWon : OneVerdict::kLost;
+        if (visited.Known(key)) return OneVerdict::kLost;
         std::copy(std::begin(other.piles), std::end(other.piles), std::begin(piles));
         std::copy(std::begin(other.pileHash), std::end(other.pileHash), std::begin(pileHash));
         std::copy(std::begin(other.found), std::end(other.found), std::begin(found));
@@ -750,11 +765,6 @@ struct Solver::Impl {
         recycles = 0;
         pathCost = 0;
         path.clear();
-        // The tables hold positions after their automatic moves: a look-up before them finds the
-        // position only when it has none drawing one (otherwise the search below makes them).
-        const uint64_t key = Key();
-        if (visited.Known(key)) return OneVerdict::kLost;
-        if (wonDrawingOne.Known(key)) return OneVerdict::kWon;
         options = SolverOptions{1, -1, 0, 0};
         options.deadEnds = other.options.deadEnds;
         proofMoves = true;
@@ -770,8 +780,15 @@ struct Solver::Impl {
         // Open positions left are not known to be lost (a cut budget or path, or a win).
         ForgetOpen();
         oracle = false;
-        if (won) return OneVerdict::kWon;
-        return aborted || depthCut ? OneVerdict::kOpen : OneVerdict::kLost;
+        if (!won && (aborted || depthCut)) return OneVerdict::kOpen;
+        known.Visit(key, won ? kKnownWon : kKnownLost);
+        return won ? OneVerdict::kWon : OneVerdict::kLost;
+    }
+    // Starts the look-ups of VerdictDrawingOne for the other's position.
+    void PrefetchVerdict(const Impl& other) const {
+        const uint64_t key = other.PileSum() ^ other.talonHash;
+        known.Prefetch(key);
+        visited.Prefetch(key);
     }
     bool StartIsDeadEnd() {
         Init(start);
@@ -1549,11 +1566,12 @@ struct Solver::Impl {
         // The table look-up below is mostly a cache miss; start it before the automatic moves
         // (which usually change nothing).
         visited.Prefetch(Key());
+        if (askDrawingOne) drawingOne->PrefetchVerdict(*this);
         ApplyAutos();
         if (proofMoves) PlayHomeWhatComesBack();
         if (foundTotal == 52 || FinishIfOpen()) return true;
         const uint64_t key = Key();
-        if (oracle && wonDrawingOne.Known(key)) return true;
+        if (oracle && known.Seen(key, kKnownWon)) return true;
         if (!visited.Visit(key, options.maxRecycles < 0 ? 0u : recycles)) {
             if (proofMoves) {
                 const int32_t open = openIndex.Find(key);
@@ -1601,7 +1619,7 @@ struct Solver::Impl {
         }
         for (int i = 0; i < n; ++i) {
             if (SearchMove(moves[i], reached, keys[i])) {
-                if (oracle) wonDrawingOne.Visit(key, 0);
+                if (oracle) known.Visit(key, kKnownWon);
                 return true;
             }
             if (aborted) {
@@ -1633,11 +1651,17 @@ struct Solver::Impl {
     bool WasteDominated(uint64_t key, int32_t& reached) const {
         if (options.drawCount == 1 || options.maxRecycles >= 0 || tlen == 0) return false;
         const uint64_t base = w % options.drawCount == 0 || w == tlen ? key : key ^ kZobrist.waste[w];
+        // The table look-ups (mostly cache misses) start together, then go in order.
+        uint64_t others[24];
+        int n = 0;
         for (int x = 1; x < tlen; ++x) {
             if (!WasteReachesMore(options.drawCount, tlen, x, w)) continue;
-            const uint64_t other = base ^ kZobrist.waste[x];
-            if (!visited.Known(other)) continue;
-            const int32_t open = openIndex.Find(other);
+            others[n] = base ^ kZobrist.waste[x];
+            visited.Prefetch(others[n++]);
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!visited.Known(others[i])) continue;
+            const int32_t open = openIndex.Find(others[i]);
             if (open != OpenTable::kAbsent) reached = std::min(reached, open);
             return true;
         }
@@ -2731,14 +2755,18 @@ Solver::~Solver() = default;
 // The proof's search is one attempt: its wins are few (the fast search finds nearly all), and a
 // restart would forget every position still open in it and search them again.
 // True when won; `exhausted` tells a search that ran out of positions from one out of budget.
-bool Solver::Impl::RunPhase(bool& exhausted) {
-    visited.Reset();
-    ForgetOpen();
+bool Solver::Impl::RunPhase(bool& exhausted, bool resume) {
+    if (!resume) {
+        visited.Reset();
+        ForgetOpen();
+        depthCut = false;
+        noiseState = 0x243F6A8885A308D3ull;
+        nextAttempt = 0;
+    }
     stopAll = false;
-    depthCut = false;
-    noiseState = 0x243F6A8885A308D3ull;
     exhausted = false;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = nextAttempt;; ++attempt) {
+        nextAttempt = attempt + 1;
         Init(start);
         aborted = false;
         attemptStart = nodes;
@@ -2754,6 +2782,8 @@ bool Solver::Impl::RunPhase(bool& exhausted) {
             return false;
         }
         if (stopAll) return false;
+        // Paused between two restarts, so that resuming goes on exactly as without the pause.
+        if (pauseAfter > 0 && ThreadSeconds() >= pauseAfter) return false;
     }
 }
 
@@ -2793,17 +2823,23 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         result.seconds = ThreadSeconds() - begin;
         return result;
     }
+    // Drawing more with a time budget (deciding deals), the fast search first gets a hundredth of
+    // it (most wins come within it; it pauses at the next restart), then a search drawing one (a relaxation, see LostDrawingOne)
+    // takes what is left until it wins or proves the deal lost, then the fast search the rest of
+    // its tenth, and then the proof's search, which puts each new position to the search drawing
+    // one (VerdictDrawingOne), starting from the positions it proved lost, and leaves those it
+    // proves lost drawing one as lost. A deal lost drawing one so spends little on the fast search.
+    const bool deciding = given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
+    const bool oneFirst = deciding && given.drawingOneFirst;
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / kFastShare;
+    s.pauseAfter = oneFirst ? begin + (s.deadline - begin) / kFirstFastShare : 0;
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
-    result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
-    // Drawing more with a time budget (deciding deals), a search drawing one (a relaxation, see
-    // LostDrawingOne) takes what is left until it wins or proves the deal lost; then the proof's
-    // search puts each new position to it (VerdictDrawingOne), starting from the positions it
-    // proved lost, and leaves those it proves lost drawing one as lost.
-    const bool askDrawingOne = !solved && given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
+    s.pauseAfter = 0;
+    const double fastUsed = ThreadSeconds() - begin;
+    const bool askDrawingOne = deciding && !solved;
     if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
     if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {
         result.status = SolveStatus::Unsolvable;
@@ -2815,6 +2851,11 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         result.seconds = ThreadSeconds() - begin;
         return result;
     }
+    if (oneFirst && given.fastSearch && !solved && !exhausted && ThreadSeconds() < s.deadline) {
+        s.phaseDeadline = std::min(s.deadline, ThreadSeconds() + given.timeLimitSeconds / kFastShare - fastUsed);
+        solved = s.RunPhase(exhausted, true);
+    }
+    result.fastSearchExhausted = given.fastSearch && !solved && exhausted;
     if (!solved && (given.nodeLimit == 0 || s.nodes < given.nodeLimit) &&
         (!s.hasDeadline || ThreadSeconds() < s.deadline)) {
         s.proofMoves = true;
@@ -2881,7 +2922,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     if (!s.keepTable) s.visited.Reset();
     if (askDrawingOne) {
         s.drawingOne->visited.Reset();
-        s.drawingOne->wonDrawingOne.Reset();
+        s.drawingOne->known.Reset();
     }
     result.nodes = s.nodes;
     result.deadEnds = s.deadEnds;
