@@ -2616,7 +2616,7 @@ struct Solver::Impl {
     // win as it then stands, so the best never gets longer nor recycles more. Stops when `budget`
     // nodes are spent.
     static constexpr int kRolloutPositions = 16;
-    static constexpr uint64_t kRolloutMoveNodes = 20'000;
+    static constexpr uint64_t kRolloutMoveNodes = 10'000;
     void RolloutBest(uint64_t budget) {
         const uint64_t stop = nodes + budget;
         std::vector<CardMove> best = CardMovesOf(bestSteps);
