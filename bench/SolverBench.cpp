@@ -20,6 +20,8 @@
 // the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
 // win (default: the tool's, a quarter of the shortening budget; 0 turns that pass off), and
 // DEALGEN_BENCH_ROLLOUT the nodes of the rollout along the best win (default: the tool's; 0 off).
+// DEALGEN_BENCH_EXACT gives the shortening's A* search that many nodes (default: the tool's, none);
+// `shortest` counts the wins it proves the shortest within the shortening's moves.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,6 +95,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     const bool deadEnds = EnvNumber("DEALGEN_BENCH_DEADENDS", 1) != 0;
     const auto windows = static_cast<int64_t>(EnvNumber("DEALGEN_BENCH_WINDOWS", -1));
     const auto rollout = static_cast<int64_t>(EnvNumber("DEALGEN_BENCH_ROLLOUT", -1));
+    const auto exact = static_cast<uint64_t>(EnvNumber("DEALGEN_BENCH_EXACT", 0));
     std::vector<dealgen::SolveResult> results(static_cast<size_t>(deals));
     for (auto _ : state) {
         std::atomic<int> cursor{0};
@@ -101,6 +104,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
             options.deadEnds = deadEnds;
             options.windowNodes = windows;
             options.rolloutNodes = rollout;
+            options.exactNodes = exact;
             dealgen::Solver solver(options);
             for (int i; (i = cursor.fetch_add(1)) < deals;) {
                 results[static_cast<size_t>(i)] =
@@ -116,7 +120,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     std::vector<double> ms, firstMs, steps, firstSteps;
     uint64_t nodes = 0;
     double seconds = 0;
-    int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0;
+    int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0, shortest = 0;
     uint64_t deadEndNodes = 0, positionsLostDrawingOne = 0;
     for (const dealgen::SolveResult& result : results) {
         positionsLostDrawingOne += result.lostDrawingOnePositions;
@@ -132,6 +136,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
         lostAtStart += result.deadAtStart ? 1 : 0;
         lostDrawingOne += result.lostDrawingOne ? 1 : 0;
+        shortest += result.shortest ? 1 : 0;
         deadEndNodes += result.deadEnds;
     }
     const int undecided = deals - solved - lost;
@@ -171,6 +176,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["lost_at_start"] = lostAtStart;
     state.counters["lost_drawing_one"] = lostDrawingOne;
+    state.counters["shortest"] = shortest;
     state.counters["positions_lost_drawing_one"] = static_cast<double>(positionsLostDrawingOne);
     state.counters["dead_ends"] = static_cast<double>(deadEndNodes);
     state.counters["nodes_per_s"] = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;

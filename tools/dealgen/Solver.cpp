@@ -2464,8 +2464,12 @@ struct Solver::Impl {
         }
     }
 
-    // `weight` in percent; `fitted`: steered by StepsLeftFitted10 rather than the guess.
-    void ShortenBestFirst(uint64_t budget, int weight, bool fitted) {
+    // `weight` in percent; `fitted`: steered by StepsLeftFitted10 rather than the guess; weight 0:
+    // by StepsLeftAtLeast alone, an A* search. True when no open position is left below the best
+    // win: every position the moves reach with steps taken plus the sure bound below it has been
+    // searched, so no shorter win exists within the moves and the recycle limit. In the A* order
+    // that holds as soon as the lowest sum still open reaches the best win.
+    bool ShortenBestFirst(uint64_t budget, int weight, bool fitted) {
         Init(start);
         visited.Reset();
         ApplyAutos();
@@ -2478,8 +2482,11 @@ struct Solver::Impl {
         using Entry = std::pair<uint64_t, uint32_t>;
         std::vector<Entry> heap;
         auto priority = [&](int g, int atLeast) {
-            const int tenths = fitted ? StepsLeftFitted10(atLeast) : 10 * (atLeast + StepsLeftGuess());
-            return (static_cast<uint64_t>(1000 * g + weight * tenths) << 16) | static_cast<uint64_t>(0xffff - g);
+            const int tenths = weight == 0 ? 10 * atLeast
+                               : fitted    ? StepsLeftFitted10(atLeast)
+                                           : 10 * (atLeast + StepsLeftGuess());
+            const int percent = weight == 0 ? 100 : weight;
+            return (static_cast<uint64_t>(1000 * g + percent * tenths) << 16) | static_cast<uint64_t>(0xffff - g);
         };
         heap.push_back({priority(openNodes[0].g, openNodes[0].h), 0});
         const uint64_t stop = nodes + budget;
@@ -2488,7 +2495,10 @@ struct Solver::Impl {
             std::pop_heap(heap.begin(), heap.end(), std::greater<>());
             uint32_t node = heap.back().second;
             heap.pop_back();
-            if (openNodes[node].g + openNodes[node].h >= static_cast<int>(bestSteps.size())) continue;
+            if (openNodes[node].g + openNodes[node].h >= static_cast<int>(bestSteps.size())) {
+                if (weight == 0) heap.clear(); // every sum still open is as high
+                continue;
+            }
             GoTo(node);
             int n = Generate(moves);
             for (int i = 0; i < n; ++i) {
@@ -2500,8 +2510,13 @@ struct Solver::Impl {
                     if (pathCost < static_cast<int>(bestSteps.size())) bestSteps = Steps();
                 } else {
                     int h = StepsLeftAtLeast();
+                    // The table tells up to six recycles apart; for a proof, positions with more
+                    // are each kept under their own count.
+                    const uint64_t key = weight == 0 && recycles + 1 >= static_cast<int>(VisitedTable::kUnknown)
+                                             ? Key() ^ (0x9E3779B97F4A7C15ull * (recycles + 1u))
+                                             : Key();
                     if (pathCost + h < static_cast<int>(bestSteps.size()) &&
-                        visited.Visit(Key(), recycles, static_cast<unsigned>(pathCost))) {
+                        visited.Visit(key, recycles, static_cast<unsigned>(pathCost))) {
                         openNodes.push_back(
                             OpenNode{node, moves[i], static_cast<uint16_t>(pathCost), static_cast<uint16_t>(h)});
                         heap.push_back({priority(pathCost, h), static_cast<uint32_t>(openNodes.size() - 1)});
@@ -2512,6 +2527,7 @@ struct Solver::Impl {
             }
         }
         std::vector<OpenNode>().swap(openNodes);
+        return heap.empty();
     }
 
     // ---- output --------------------------------------------------------------------------
@@ -2893,9 +2909,16 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
             s.ShortenBestFirst(budget * 40 / 100, 150, false);
             s.ShortenBestFirst(budget - budget * 53 / 100, 100, true);
             s.PolishBest();
+            // The passes end mostly in the shortest win their moves allow, where nothing after them
+            // can shorten it: an A* search by the sure bound alone proves that when it ends within
+            // its budget (and finds the shortest itself when they did not), and then the post-passes
+            // are left out.
+            const size_t passed = s.bestSteps.size();
+            result.shortest = given.exactNodes > 0 && s.ShortenBestFirst(given.exactNodes, 0, false);
+            if (s.bestSteps.size() < passed) s.PolishBest();
             const uint64_t windowBudget =
                 given.windowNodes >= 0 ? static_cast<uint64_t>(given.windowNodes) : given.shortenNodes / 4;
-            if (windowBudget > 0) {
+            if (windowBudget > 0 && !result.shortest) {
                 const size_t polished = s.bestSteps.size();
                 // The shortened win is seldom far from the best its stretches allow; the first win
                 // with fewer recycles is, and gets the whole budget.
@@ -2906,7 +2929,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
             }
             const uint64_t rolloutBudget =
                 given.rolloutNodes >= 0 ? static_cast<uint64_t>(given.rolloutNodes) : given.shortenNodes;
-            if (rolloutBudget > 0) {
+            if (rolloutBudget > 0 && !result.shortest) {
                 s.options.maxRecycles = CountSteps(s.bestSteps).recycles;
                 s.RolloutBest(rolloutBudget);
             }

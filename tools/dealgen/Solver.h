@@ -21,6 +21,11 @@ struct SolverOptions {
     // along it, and all of them those of a first win with fewer recycles, when the best win
     // recycles twice or more; -1: a quarter of shortenNodes.
     int64_t windowNodes = -1;
+    // Before those, an A* search of this many nodes ordered by the sure bound alone: when it ends
+    // within them, the best win is the shortest within the shortening's moves and the first win's
+    // recycles, and the stretches, the first win with fewer recycles and the rollout are left out
+    // (0: none; the passes reach the shortest win mostly, and its proof often takes longer).
+    uint64_t exactNodes = 0;
     // Last, this many nodes judge the moves along the best win by whole wins through each (a
     // rollout: see the README); -1: as many as shortenNodes, 0: none.
     int64_t rolloutNodes = -1;
@@ -92,6 +97,9 @@ struct SolveResult {
     // Drawing more than one: proven lost by a search drawing one with any number of recycles
     // (which can play whatever drawing more can).
     bool lostDrawingOne = false;
+    // The shortening's A* search ended within its budget: no win in fewer steps exists within the
+    // shortening's moves and the first win's recycles.
+    bool shortest = false;
     // Drawing more with a time budget: positions of the proof's search proven lost by a search
     // drawing one from them.
     uint64_t lostDrawingOnePositions = 0;

@@ -495,6 +495,63 @@ TEST_P(StepBound, NeverExceedsTheFewestStepsOfAWin) {
     EXPECT_GE(tight, compared / 10);
 }
 
+class ShortestWins : public ::testing::TestWithParam<DeadEndMode> {};
+
+// The shortening's A* search by the sure bound alone, on positions play reaches from random small
+// ones: when it ends within its budget it reports the win as the shortest, and that win then takes
+// exactly the fewest steps of a win under the full rules with at most the first win's recycles
+// (every draw, run and card back from the foundations a move of its own); no win is ever shorter.
+// With the passes before it left next to no budget, it finds those wins itself.
+TEST_P(ShortestWins, ProvenOnesTakeTheFewestStepsUnderTheFullRules) {
+    const DeadEndMode& mode = GetParam();
+    std::mt19937 random(static_cast<unsigned>(313 + mode.drawCount * 10 + mode.maxRecycles));
+    FullRules reach(mode.drawCount, mode.maxRecycles);
+    SolverOptions firstOnly{mode.drawCount, mode.maxRecycles, 200'000, 0};
+    SolverOptions passes = firstOnly;
+    passes.shortenNodes = 1; // the passes do next to nothing: the A* search finds the shortest itself
+    passes.windowNodes = 0;
+    passes.rolloutNodes = 0;
+    SolverOptions exact = passes;
+    exact.exactNodes = 200'000;
+    Solver first(firstOnly);
+    Solver passesOnly(passes);
+    Solver solver(exact);
+    int compared = 0, provenCompared = 0, shorter = 0;
+    for (int k = 0; k < 18; ++k) {
+        const bool large = k % 3 == 2; // too many positions for the exhaustive search to count
+        const Position start = RandomPosition(random, large ? 18 + k % 5 : 8 + k % 5, k % 2 == 0 ? 0 : 3 + k % 4);
+        const auto reached = reach.Classify(start, large ? 3 : 30);
+        for (size_t j = 0; j < reached.size(); j += 4) {
+            const Position& position = reached[j].position;
+            if (!large && reached[j].wins != true) continue;
+            const SolveResult firstWin = first.Solve(position);
+            if (firstWin.status != SolveStatus::Solved) continue;
+            FullRules full(mode.drawCount, firstWin.recycles);
+            const std::optional<int> fewest = large ? std::nullopt : full.FewestSteps(position, 3000);
+            if (!large && !fewest) continue;
+            const SolveResult result = solver.Solve(position);
+            const SolveResult passed = passesOnly.Solve(position);
+            ASSERT_EQ(result.status, SolveStatus::Solved) << Describe(position);
+            ASSERT_EQ(result.firstSteps, static_cast<int>(firstWin.steps.size())) << Describe(position);
+            const int steps = static_cast<int>(result.steps.size());
+            ASSERT_LE(steps, static_cast<int>(passed.steps.size())) << Describe(position);
+            EXPECT_LE(result.recycles, firstWin.recycles) << Describe(position);
+            if (fewest) {
+                ASSERT_GE(steps, *fewest) << Describe(position);
+                if (result.shortest) {
+                    ASSERT_EQ(steps, *fewest) << "from position " << k << ": " << Describe(position);
+                    ++provenCompared;
+                }
+                ++compared;
+            }
+            shorter += steps < static_cast<int>(passed.steps.size()) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(compared, 25);
+    EXPECT_GE(provenCompared, compared * 3 / 4);
+    EXPECT_GE(shorter, 10); // larger positions, whose first wins the edits alone leave long
+}
+
 class ProofOnReachedPositions : public ::testing::TestWithParam<DeadEndMode> {};
 
 // The proof's search alone on positions play reaches from random small ones, where the roads to
@@ -615,6 +672,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, StepBound,
                                            DeadEndMode{"DrawOneNoRecycle", 1, 0},
                                            DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
                                            DeadEndMode{"DrawThreeNoRecycle", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShortestWins,
+                         ::testing::Values(DeadEndMode{"DrawOneAnyRecycles", 1, -1},
+                                           DeadEndMode{"DrawOneNoRecycle", 1, 0},
+                                           DeadEndMode{"DrawThreeAnyRecycles", 3, -1},
+                                           DeadEndMode{"DrawThreeOneRecycle", 3, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProofOnReachedPositions,

@@ -224,6 +224,37 @@ INSTANTIATE_TEST_SUITE_P(Deals, PolishedWins,
                                            PolishCase{"DrawThreeVegas", 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After weak passes, the A* search by the sure bound alone ends within its budget on deals whose
+// shortest wins it reaches soon (drawing three, deals of the benchmark's series): it finds a shorter
+// win than the passes and proves it the shortest, and the win replays with no more recycles.
+TEST(SolverTest, ExactSearchFindsAndProvesTheShortestWin) {
+    SolverOptions passes{3, -1, 300'000, 0, 20'000};
+    passes.windowNodes = 0;
+    passes.rolloutNodes = 0;
+    SolverOptions exact = passes;
+    exact.exactNodes = 400'000;
+    Solver weak(passes);
+    Solver solver(exact);
+    int proven = 0, shorter = 0;
+    for (uint64_t i : {27, 33, 46, 51}) {
+        const Deal deal = ShuffledDeal(20261227, i);
+        const SolveResult before = weak.Solve(deal);
+        const SolveResult result = solver.Solve(deal);
+        ASSERT_EQ(result.status, SolveStatus::Solved) << "deal " << i;
+        EXPECT_FALSE(before.shortest);
+        EXPECT_EQ(result.firstSteps, before.firstSteps) << "deal " << i;
+        ReplayReport report = ReplaySolution(deal, result.steps, 3);
+        EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
+        EXPECT_EQ(report.recycles, result.recycles) << "deal " << i;
+        EXPECT_LE(result.recycles, before.recycles) << "deal " << i;
+        EXPECT_LE(result.steps.size(), before.steps.size()) << "deal " << i;
+        proven += result.shortest ? 1 : 0;
+        shorter += result.steps.size() < before.steps.size() ? 1 : 0;
+    }
+    EXPECT_GE(proven, 3);
+    EXPECT_GE(shorter, 2);
+}
+
 TEST(SolverTest, FirstWinsWithManyRecyclesGiveWayToShorterOnesWithFewer) {
     // With any number of recycles the depth-first search's first wins often recycle again and
     // again; each recycle draws the stock anew, so a win with fewer is shorter by far.
