@@ -48,7 +48,7 @@ constexpr size_t kMaxPath = 1500;                             // applied moves, 
 constexpr int kFirstFastShare = 100;                          // drawing more: before the search drawing one (see Solve)
 constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
 constexpr uint64_t kLookDrawingOneNodes = 500'000;            // the search drawing one's look for a win
-constexpr uint64_t kAskDrawingOneNodes = 2'000;               // per position the proof drawing more asks about
+constexpr uint64_t kAskDrawingOneNodes = 8'000;               // per position the proof drawing more asks about
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
 // not what other programs on a shared machine took.
@@ -777,8 +777,15 @@ struct Solver::Impl {
         aborted = stopAll = depthCut = false;
         int32_t low = 0;
         const bool won = Search(low);
-        // Open positions left are not known to be lost (a cut budget or path, or a win).
-        ForgetOpen();
+        // Open positions left are not known to be lost (a cut budget or path, or a win). They are
+        // few after most questions: taken out one by one rather than by clearing the whole table.
+        for (const OpenEntry& entry : openStack) {
+            visited.MarkUnknown(entry.key);
+            openIndex.Erase(entry.key, entry.index);
+        }
+        openStack.clear();
+        openIndex.Clear(); // nothing left in it, so nothing to do
+        openCounter = 0;
         oracle = false;
         if (!won && (aborted || depthCut)) return OneVerdict::kOpen;
         known.Visit(key, won ? kKnownWon : kKnownLost);
@@ -1586,7 +1593,8 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
-        if (askDrawingOne && drawingOne->VerdictDrawingOne(*this, kAskDrawingOneNodes) == OneVerdict::kLost) {
+        if (askDrawingOne && MayHaveDied(mark) &&
+            drawingOne->VerdictDrawingOne(*this, kAskDrawingOneNodes) == OneVerdict::kLost) {
             // Lost drawing one, so lost: kept as searched to the end, reaching nothing open.
             ++lostByOne;
             UndoTo(mark);
