@@ -153,6 +153,19 @@ std::vector<PositionCase> Cases() {
                                    {0, {Card(13, C), Card(12, D), Card(11, C)}}},
                                   {Card(7, C)}, 1),
                      SolveStatus::Solved});
+    // 7H covers 6H and only 8S, under 9S on its foundation, can take it; 8S can only go onto 9D from
+    // the talon (9H lies face down). 9D must go down onto 10C on its own, before 9S comes back onto
+    // 10H and 8S onto 9D: a talon card one of whose cards lies on a foundation is not linked.
+    cases.push_back(
+        {"TalonCardWaitsForACardFromUnderAnother", 1, -1,
+         MakePosition({7, 5, 7, 9},
+                      {{6, {Card(9, H), Card(8, H), Card(8, D), Card(10, S), Card(8, C), Card(6, H), Card(7, H)}},
+                       {0, {Card(13, S), Card(12, H), Card(11, S), Card(10, H)}},
+                       {0, {Card(13, D), Card(12, S), Card(11, H), Card(10, C)}},
+                       {0, {Card(13, C), Card(12, D), Card(11, C), Card(10, D)}},
+                       {0, {Card(13, H), Card(12, C)}}},
+                      {}, 1),
+         SolveStatus::Solved});
     // 5S covers 4S and only 6D can take it, once 6D lies on a black 7 from the talon: the card that
     // goes onto the talon card comes from the talon itself (none of the three can go home first).
     cases.push_back(
