@@ -289,6 +289,13 @@ public:
         return seen != kUnknown && seen <= std::min<uint64_t>(recycles, kUnknown - 1) && (slot & kLow) >> 3 == 0;
     }
 
+    // The fewest recycles recorded for the key, or -1 when it is absent or its search was cut off.
+    int Recorded(uint64_t key) const {
+        const uint64_t slot = _slots[Find(key)];
+        if (slot == 0 || (slot & 7) == kUnknown) return -1;
+        return static_cast<int>(slot & 7);
+    }
+
     void Prefetch(uint64_t key) const { __builtin_prefetch(&_slots[static_cast<size_t>(key >> 20) & _mask]); }
 
     // True when the position was visited and its search not cut off by the budget.
@@ -751,7 +758,9 @@ struct Solver::Impl {
     OneVerdict VerdictDrawingOne(const Impl& other, uint64_t budget) {
         // The key drawing one with any number of recycles (see KeyOf), from the other's position.
         const uint64_t key = other.PileSum() ^ other.talonHash;
-        if (known.Known(key)) return known.Seen(key, kKnownWon) ? OneVerdict::kWon : OneVerdict::kLost;
+        // One probe of the table: its entries are made without steps, so a known one is won or lost.
+        const int recorded = known.Recorded(key);
+        if (recorded >= 0) return recorded == kKnownWon ? OneVerdict::kWon : OneVerdict::kLost;
         if (visited.Known(key)) return OneVerdict::kLost;
         std::copy(std::begin(other.piles), std::end(other.piles), std::begin(piles));
         std::copy(std::begin(other.pileHash), std::end(other.pileHash), std::begin(pileHash));
@@ -1528,9 +1537,19 @@ struct Solver::Impl {
 
     // ---- search --------------------------------------------------------------------------
 
+    // The clock is read every 1,024 nodes, and while the search asks the search drawing one also
+    // once that has searched 1,024 nodes more: a proof whose positions each ask a question of
+    // thousands of nodes would otherwise run on for seconds past its deadline.
+    uint64_t askedAtCheck = 0;
+    bool TimeToCheck() {
+        if ((nodes & 1023) == 0) return true;
+        if (!askDrawingOne || drawingOne->nodes - askedAtCheck < 1024) return false;
+        askedAtCheck = drawingOne->nodes;
+        return true;
+    }
     bool OutOfBudget() {
         if ((phaseNodeLimit != 0 && nodes >= phaseNodeLimit) ||
-            (hasDeadline && (nodes & 1023) == 0 && ThreadSeconds() >= phaseDeadline)) {
+            (hasDeadline && TimeToCheck() && ThreadSeconds() >= phaseDeadline)) {
             stopAll = true;
             return true;
         }
@@ -1573,7 +1592,7 @@ struct Solver::Impl {
         // The table look-up below is mostly a cache miss; start it before the automatic moves
         // (which usually change nothing).
         visited.Prefetch(Key());
-        if (askDrawingOne) drawingOne->PrefetchVerdict(*this);
+        if (askDrawingOne && MayHaveDied(mark)) drawingOne->PrefetchVerdict(*this); // only those asked
         ApplyAutos();
         if (proofMoves) PlayHomeWhatComesBack();
         if (foundTotal == 52 || FinishIfOpen()) return true;
