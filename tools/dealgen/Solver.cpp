@@ -756,8 +756,7 @@ struct Solver::Impl {
     static constexpr unsigned kKnownLost = 1;
     uint64_t lostByOne = 0; // positions of the proof's search drawing more proven lost so
     OneVerdict VerdictDrawingOne(const Impl& other, uint64_t budget) {
-        // The key drawing one with any number of recycles (see KeyOf), from the other's position.
-        const uint64_t key = other.PileSum() ^ other.talonHash;
+        const uint64_t key = DrawingOneKey(other);
         // One probe of the table: its entries are made without steps, so a known one is won or lost.
         const int recorded = known.Recorded(key);
         if (recorded >= 0) return recorded == kKnownWon ? OneVerdict::kWon : OneVerdict::kLost;
@@ -800,9 +799,11 @@ struct Solver::Impl {
         known.Visit(key, won ? kKnownWon : kKnownLost);
         return won ? OneVerdict::kWon : OneVerdict::kLost;
     }
+    // The key drawing one with any number of recycles (see KeyOf) of the other's position.
+    static uint64_t DrawingOneKey(const Impl& other) { return other.PileSum() ^ other.talonHash; }
     // Starts the look-ups of VerdictDrawingOne for the other's position.
     void PrefetchVerdict(const Impl& other) const {
-        const uint64_t key = other.PileSum() ^ other.talonHash;
+        const uint64_t key = DrawingOneKey(other);
         known.Prefetch(key);
         visited.Prefetch(key);
     }
@@ -1246,7 +1247,7 @@ struct Solver::Impl {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
                 const int c = pile.cards[pile.len - 1];
-                if (Playable(c) && (pile.len - 1 > pile.down || (pile.len == 1 && RankOf(c) == 12))) {
+                if (Playable(c) && TopComesStraightBack(pile)) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
                     progress = true;
                 } else if (!Playable(c)) {
@@ -1274,6 +1275,12 @@ struct Solver::Impl {
             }
             if (progress) ApplyAutos();
         }
+    }
+
+    // Whether the pile's top lies on a face-up card or is a King alone in its pile: wherever it
+    // goes, it can come straight back onto that card (or into the pile left empty).
+    static bool TopComesStraightBack(const Pile& pile) {
+        return pile.len - 1 > pile.down || (pile.len == 1 && RankOf(pile.cards[0]) == 12);
     }
 
     // Drawing one with any number of recycles, the proof's search plays home every talon card
@@ -1677,7 +1684,7 @@ struct Solver::Impl {
     // two stand for each other.)
     bool WasteDominated(uint64_t key, int32_t& reached) const {
         if (options.drawCount == 1 || options.maxRecycles >= 0 || tlen == 0) return false;
-        const uint64_t base = w % options.drawCount == 0 || w == tlen ? key : key ^ kZobrist.waste[w];
+        const uint64_t base = OnDrawCycle(w) || w == tlen ? key : key ^ kZobrist.waste[w];
         // The table look-ups (mostly cache misses) start together, then go in order.
         uint64_t others[24];
         int n = 0;
@@ -1710,8 +1717,7 @@ struct Solver::Impl {
             const Pile& pile = piles[p];
             if (pile.len == 0) continue;
             const int t = pile.cards[pile.len - 1];
-            if ((dealtToTalon >> t & 1) == 0 || !(pile.len - 1 > pile.down || (pile.len == 1 && RankOf(t) == 12)))
-                continue;
+            if ((dealtToTalon >> t & 1) == 0 || !TopComesStraightBack(pile)) continue;
             const uint64_t hash = pileHash[p] ^ kZobrist.pile[pile.len - 1][t];
             variants[n] = KeyOf(pileSum - pileHash[p] + hash, talonHash ^ kZobrist.talon[t], w, tlen + 1);
             visited.Prefetch(variants[n++]);
