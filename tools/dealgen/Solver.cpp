@@ -75,6 +75,12 @@ uint64_t SplitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// A waste length's hash leaves the bits the tables index by (from bit 20 up) alone but for the
+// lowest three: so the positions that differ only in the waste lie in one cache line of the
+// visited table (the waste-dominance look-ups then cost no more misses). The tags the tables
+// compare (from bit 15 up) still tell each length apart.
+constexpr uint64_t kWasteBits = (uint64_t{0xff} << 15) | ~((uint64_t{1} << 51) - 1);
+
 struct Zobrist {
     uint64_t pile[kMaxPile][52];
     uint64_t down[kMaxPile]; // a position given from outside may hold more face-down cards than a deal
@@ -86,7 +92,14 @@ struct Zobrist {
             for (auto& v : row) v = SplitMix(seed);
         for (auto& v : down) v = SplitMix(seed);
         for (auto& v : talon) v = SplitMix(seed);
-        for (auto& v : waste) v = SplitMix(seed);
+        for (size_t i = 0; i < std::size(waste); ++i) {
+            // Each length's tag bits differ from every other's.
+            for (bool distinct = false; !distinct;) {
+                waste[i] = SplitMix(seed) & kWasteBits;
+                distinct = (waste[i] >> 15) != 0;
+                for (size_t j = 0; j < i && distinct; ++j) distinct = (waste[i] ^ waste[j]) >> 15 != 0;
+            }
+        }
     }
 };
 const Zobrist kZobrist;
@@ -296,7 +309,14 @@ public:
         return static_cast<int>(slot & 7);
     }
 
-    void Prefetch(uint64_t key) const { __builtin_prefetch(&_slots[static_cast<size_t>(key >> 20) & _mask]); }
+    // Starts the look-up's cache miss. A function that only prefetches counts as free of side
+    // effects to the compiler, which then drops calls to it (PrefetchVerdict and PrefetchAfter
+    // were so): the empty volatile statement keeps every prefetch.
+    void Prefetch(uint64_t key) const {
+        const uint64_t* slot = &_slots[static_cast<size_t>(key >> 20) & _mask];
+        __builtin_prefetch(slot);
+        asm volatile("" : : "r"(slot));
+    }
 
     // True when the position was visited and its search not cut off by the budget.
     bool Known(uint64_t key) const {
@@ -466,6 +486,17 @@ struct TalonView {
     bool recycle;
 };
 
+// The tableau as the dead-end check reads it: per tableau card the card under it (kNone for a
+// pile's bottom card; other entries are not read), the tableau's cards, its face-up cards and
+// the pile tops as masks, and whether a pile is empty.
+struct TableauView {
+    const uint8_t* below;
+    uint64_t tableau;
+    uint64_t faceUp;
+    uint64_t tops;
+    bool empty;
+};
+
 // True when no play from the position wins, shown without searching: some tableau card can never
 // leave the card it lies on, or some talon card never leaves the talon. An optimistic game over
 // facts that only grow, taken to its least fixed point, holds everything any real play can do:
@@ -490,35 +521,36 @@ struct TalonView {
 // earlier time, so by induction over the moves of a won play every card of it gets `off` and every
 // talon card leaves: a card that cannot proves the position lost under the full rules. The
 // positions it finds are simply lost, so the searches treat them as positions without moves.
+bool NoCardCanLeave(const TableauView& tableauView, const uint8_t* found, const TalonView& talonView);
+
 bool NoCardCanLeave(const Pile* piles, const uint8_t* found, const TalonView& talonView) {
-    uint64_t tableau = 0, faceUp = 0, reached = 0;
-    uint8_t below[52]; // the card under a tableau card, kNone for a pile's bottom card
-    bool empty = false;
+    uint8_t below[52];
+    TableauView view{below, 0, 0, 0, false};
     for (int p = 0; p < 7; ++p) {
         const Pile& pile = piles[p];
         if (pile.len == 0) {
-            empty = true;
+            view.empty = true;
             continue;
         }
         uint8_t under = kNone;
-        uint64_t down = 0, up = 0;
-        int k = 0;
-        for (; k < pile.down; ++k) {
+        for (int k = 0; k < pile.len; ++k) {
             const uint8_t c = pile.cards[k];
-            down |= CardBit(c);
+            view.tableau |= CardBit(c);
+            if (k >= pile.down) view.faceUp |= CardBit(c);
             below[c] = under;
             under = c;
         }
-        for (; k < pile.len; ++k) {
-            const uint8_t c = pile.cards[k];
-            up |= CardBit(c);
-            below[c] = under;
-            under = c;
-        }
-        tableau |= down | up;
-        faceUp |= up;
-        reached |= CardBit(under);
+        view.tops |= CardBit(under);
     }
+    return NoCardCanLeave(view, found, talonView);
+}
+
+// The same from the tableau's links and masks as the search keeps them.
+bool NoCardCanLeave(const TableauView& tableauView, const uint8_t* found, const TalonView& talonView) {
+    const uint8_t* below = tableauView.below;
+    const uint64_t tableau = tableauView.tableau, faceUp = tableauView.faceUp;
+    uint64_t reached = tableauView.tops;
+    bool empty = tableauView.empty;
     uint64_t home = 0, homeTops = 0;
     for (int s = 0; s < 4; ++s) {
         home |= ((uint64_t{1} << found[s]) - 1) << (13 * s);
@@ -665,6 +697,13 @@ struct Solver::Impl {
     uint64_t pileHash[7];
     uint64_t talonHash;
     uint64_t talonMask; // bit c: card c is in the talon
+    // The tableau's links and masks, kept up by every change of a pile (see PushCard, PopCard,
+    // SetDown): per tableau card the card under it (kNone for a pile's bottom card), the face-up
+    // cards and the pile tops. The dead-end check and the automatic moves read them instead of
+    // walking every pile.
+    uint8_t under[52];
+    uint64_t upCards = 0;
+    uint64_t topCards = 0;
 
     std::vector<Applied> path;
     VisitedTable visited;
@@ -763,6 +802,9 @@ struct Solver::Impl {
         if (visited.Known(key)) return OneVerdict::kLost;
         std::copy(std::begin(other.piles), std::end(other.piles), std::begin(piles));
         std::copy(std::begin(other.pileHash), std::end(other.pileHash), std::begin(pileHash));
+        std::copy(std::begin(other.under), std::end(other.under), std::begin(under));
+        upCards = other.upCards;
+        topCards = other.topCards;
         std::copy(std::begin(other.found), std::end(other.found), std::begin(found));
         std::copy(other.talon, other.talon + other.tlen, talon);
         foundTotal = other.foundTotal;
@@ -821,7 +863,12 @@ struct Solver::Impl {
         return kind == kTabTab || kind == kTalonTab;
     }
     bool DeadEnd() const {
-        return NoCardCanLeave(piles, found, TalonView{talon, tlen, w, options.drawCount, RecycleAllowed()});
+        bool empty = false;
+        for (const Pile& pile : piles) empty |= pile.len == 0;
+        uint64_t home = 0;
+        for (int s = 0; s < 4; ++s) home |= ((uint64_t{1} << found[s]) - 1) << (13 * s);
+        const TableauView view{under, kAllCards & ~talonMask & ~home, upCards, topCards, empty};
+        return NoCardCanLeave(view, found, TalonView{talon, tlen, w, options.drawCount, RecycleAllowed()});
     }
     SolveResult Solve(const SolverOptions& given);
 
@@ -831,6 +878,7 @@ struct Solver::Impl {
     uint64_t dealtToTalon = 0; // the cards of the start's talon
 
     void Init(const Position& position) {
+        upCards = topCards = 0;
         for (int p = 0; p < 7; ++p) {
             Pile& pile = piles[p];
             pile.len = 0;
@@ -838,6 +886,7 @@ struct Solver::Impl {
             for (int id : position.piles[p]) PushCard(p, static_cast<uint8_t>(id - 1));
             pile.down = static_cast<uint8_t>(position.faceDown[p]);
             pileHash[p] ^= kZobrist.down[pile.down];
+            for (int k = 0; k < pile.down; ++k) upCards &= ~CardBit(pile.cards[k]);
         }
         tlen = 0;
         talonHash = 0;
@@ -925,20 +974,42 @@ struct Solver::Impl {
         return KeyOf(pileSum, talonKey, waste, talonLength);
     }
 
+    // A card put onto a pile face up (Init turns the face-down ones afterwards).
     void PushCard(int p, uint8_t c) {
         Pile& pile = piles[p];
         pileHash[p] ^= kZobrist.pile[pile.len][c];
+        if (pile.len > 0) {
+            const uint8_t top = pile.cards[pile.len - 1];
+            under[c] = top;
+            topCards &= ~CardBit(top);
+        } else {
+            under[c] = kNone;
+        }
+        topCards |= CardBit(c);
+        upCards |= CardBit(c);
         pile.cards[pile.len++] = c;
     }
     uint8_t PopCard(int p) {
         Pile& pile = piles[p];
         uint8_t c = pile.cards[--pile.len];
         pileHash[p] ^= kZobrist.pile[pile.len][c];
+        topCards &= ~CardBit(c);
+        upCards &= ~CardBit(c);
+        if (pile.len > 0) topCards |= CardBit(pile.cards[pile.len - 1]);
         return c;
     }
+    // Leaves a pile's top `len` cards of a run moved off it (their links go with them).
+    void CutPile(int p, int len) {
+        Pile& pile = piles[p];
+        pile.len = static_cast<uint8_t>(len);
+        if (len > 0) topCards |= CardBit(pile.cards[len - 1]);
+    }
     void SetDown(int p, uint8_t down) {
-        pileHash[p] ^= kZobrist.down[piles[p].down] ^ kZobrist.down[down];
-        piles[p].down = down;
+        Pile& pile = piles[p];
+        pileHash[p] ^= kZobrist.down[pile.down] ^ kZobrist.down[down];
+        for (int k = down; k < pile.down; ++k) upCards |= CardBit(pile.cards[k]);
+        for (int k = pile.down; k < down; ++k) upCards &= ~CardBit(pile.cards[k]);
+        pile.down = down;
     }
     uint8_t TalonRemove(int pos) {
         uint8_t c = talon[pos];
@@ -1006,7 +1077,7 @@ struct Solver::Impl {
                 pileHash[m.from] ^= kZobrist.pile[k][src.cards[k]];
                 PushCard(m.to, src.cards[k]);
             }
-            src.len = m.index;
+            CutPile(m.from, m.index);
             a.flipped = FlipIfNeeded(m.from, a);
             break;
         }
@@ -1122,7 +1193,7 @@ struct Solver::Impl {
             int start = dst.len - count;
             for (int k = start; k < dst.len; ++k) PushCard(m.from, dst.cards[k]);
             for (int k = dst.len - 1; k >= start; --k) pileHash[m.to] ^= kZobrist.pile[k][dst.cards[k]];
-            dst.len = static_cast<uint8_t>(start);
+            CutPile(m.to, start);
             break;
         }
         case kTalonFound:
@@ -1193,7 +1264,7 @@ struct Solver::Impl {
         while (progress) {
             progress = false;
             uint64_t next = NextHome();
-            for (int p = 0; p < 7; ++p) {
+            for (int p = 0; p < 7 && (next & topCards) != 0; ++p) {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
                 int c = pile.cards[pile.len - 1];
@@ -1242,16 +1313,16 @@ struct Solver::Impl {
     void PlayHomeWhatComesBack() {
         for (bool progress = true; progress;) {
             progress = PlayTalonCardsHome();
-            uint64_t tops = 0;
-            for (int p = 0; p < 7; ++p) {
+            const uint64_t next = NextHome();
+            const uint64_t tops = topCards & ~next; // the tops that cannot go home, when none moves
+            const bool someHome = tops != topCards;
+            for (int p = 0; p < 7 && someHome; ++p) {
                 const Pile& pile = piles[p];
                 if (pile.len == 0) continue;
                 const int c = pile.cards[pile.len - 1];
                 if (Playable(c) && TopComesStraightBack(pile)) {
                     Apply(Move{kTabFound, static_cast<uint8_t>(p), 0, 0, 0}, true);
                     progress = true;
-                } else if (!Playable(c)) {
-                    tops |= CardBit(c);
                 }
             }
             // A run on the higher of its two parents while the lower is a pile top that cannot go
@@ -1259,7 +1330,9 @@ struct Solver::Impl {
             // then a pile top, and the run can move back at once. (A parent that can go home is
             // left bare: the run may have moved to let it.)
             const uint64_t twinsOfTops = (tops & (kSuitCards | kSuitCards << 26)) << 13;
-            for (int p = 0; p < 7 && !progress && twinsOfTops != 0; ++p) {
+            // Such a lower parent lies face up under another card.
+            const bool twinUnder = (upCards & ~topCards & twinsOfTops) != 0;
+            for (int p = 0; p < 7 && !progress && twinUnder; ++p) {
                 const Pile& pile = piles[p];
                 for (int k = pile.down + 1; k < pile.len; ++k) {
                     const int under = pile.cards[k - 1];
@@ -1599,7 +1672,6 @@ struct Solver::Impl {
         // The table look-up below is mostly a cache miss; start it before the automatic moves
         // (which usually change nothing).
         visited.Prefetch(Key());
-        if (askDrawingOne && MayHaveDied(mark)) drawingOne->PrefetchVerdict(*this); // only those asked
         ApplyAutos();
         if (proofMoves) PlayHomeWhatComesBack();
         if (foundTotal == 52 || FinishIfOpen()) return true;
@@ -1613,6 +1685,9 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
+        // Started here, after the automatic moves and the plays home (which change the key it
+        // asks about), and only for a new position: the dead-end check then hides its miss.
+        if (askDrawingOne && MayHaveDied(mark)) drawingOne->PrefetchVerdict(*this); // only those asked
         if (options.deadEnds && MayHaveDied(mark) && DeadEnd()) {
             // Lost whatever follows: kept as searched to the end, reaching nothing open.
             ++deadEnds;
@@ -1652,6 +1727,7 @@ struct Solver::Impl {
             visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
+            const uint64_t before = nodes;
             if (SearchMove(moves[i], reached, keys[i])) {
                 if (oracle) known.Visit(key, kKnownWon);
                 return true;
@@ -1660,6 +1736,11 @@ struct Solver::Impl {
                 if (!proofMoves) visited.MarkUnknown(key);
                 break;
             }
+            // A search below the move may have pushed the other moves' slots out of the cache:
+            // their look-ups start together again.
+            if (nodes - before > 1)
+                for (int k = i + 1; k < n; ++k)
+                    if (moves[k].link == kAlone) visited.Prefetch(keys[k]);
         }
         if (proofMoves && !aborted && reached == index) {
             // Nothing searched from here reaches above it: it and the open positions after it
