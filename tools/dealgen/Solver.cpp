@@ -262,12 +262,16 @@ private:
 // fewer too for a second visit to count.
 class VisitedTable {
 public:
-    static constexpr size_t kInitial = size_t{1} << 16;
+    // Small, so that a search of a few hundred nodes (most first wins) neither clears nor evicts
+    // from the caches a large table; a longer search grows it (what a position finds does not
+    // depend on the table's size).
+    static constexpr size_t kInitial = size_t{1} << 12;
     static constexpr uint64_t kLow = (uint64_t{1} << 15) - 1;
     static constexpr uint64_t kUnknown = 7;
     static constexpr uint64_t kMaxCost = (uint64_t{1} << 12) - 1;
 
     void Reset() {
+        if (_count == 0 && _slots.size() == kInitial) return; // nothing to clear
         if (_slots.size() == kInitial) {
             std::fill(_slots.begin(), _slots.end(), 0);
         } else {
@@ -2968,7 +2972,9 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     s.pauseAfter = 0;
-    const double fastUsed = ThreadSeconds() - begin;
+    // Read only when the fast search goes on later: each read of the thread's clock is a system
+    // call of about a microsecond, where a typical first win takes a hundred.
+    const double fastUsed = solved ? 0 : ThreadSeconds() - begin;
     const bool askDrawingOne = deciding && !solved;
     if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
     if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {
