@@ -313,6 +313,9 @@ public:
         return static_cast<int>(slot & 7);
     }
 
+    // Small enough to stay in a core's cache (128 KB).
+    bool FitsInCache() const { return _slots.size() <= (size_t{1} << 14); }
+
     // Starts the look-up's cache miss. A function that only prefetches counts as free of side
     // effects to the compiler, which then drops calls to it (PrefetchVerdict and PrefetchAfter
     // were so): the empty volatile statement keeps every prefetch.
@@ -1722,16 +1725,21 @@ struct Solver::Impl {
         }
         Move moves[kMaxMoves];
         const int n = proofMoves && (WasteDominated(key, reached) || TalonCardDominated()) ? 0 : Generate(moves);
-        // The keys the moves lead to: their table look-ups start together here.
+        // The keys the moves lead to: their table look-ups start together here. While the fast
+        // search's table fits in the cache there is no miss to hide, and most of its moves are
+        // never searched (a typical first win follows the first one nearly all the way): each key
+        // is found when its move comes up.
         uint64_t keys[kMaxMoves];
         const uint64_t pileSum = PileSum();
-        for (int i = 0; i < n; ++i) {
+        const bool keysWhenSearched = !proofMoves && visited.FitsInCache();
+        for (int i = 0; i < n && !keysWhenSearched; ++i) {
             if (moves[i].link != kAlone) continue;
             keys[i] = KeyAfter(moves[i], pileSum);
             visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
             const uint64_t before = nodes;
+            if (keysWhenSearched && moves[i].link == kAlone) keys[i] = KeyAfter(moves[i], pileSum);
             if (SearchMove(moves[i], reached, keys[i])) {
                 if (oracle) known.Visit(key, kKnownWon);
                 return true;
@@ -1742,7 +1750,7 @@ struct Solver::Impl {
             }
             // A search below the move may have pushed the other moves' slots out of the cache:
             // their look-ups start together again.
-            if (nodes - before > 1)
+            if (nodes - before > 1 && !keysWhenSearched)
                 for (int k = i + 1; k < n; ++k)
                     if (moves[k].link == kAlone) visited.Prefetch(keys[k]);
         }
