@@ -49,6 +49,7 @@ constexpr int kFirstFastShare = 100;                          // drawing more: b
 constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
 constexpr uint64_t kLookDrawingOneNodes = 500'000;            // the search drawing one's look for a win
 constexpr uint64_t kAskDrawingOneNodes = 8'000;               // per position the proof drawing more asks about
+constexpr uint64_t kLookDrawingThreeNodes = 200'000;          // drawing one: the fast search drawing three's look
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
 // not what other programs on a shared machine took.
@@ -778,6 +779,37 @@ struct Solver::Impl {
         nodes += result.nodes;
         deadEnds += result.deadEnds;
         return result.status == SolveStatus::Unsolvable;
+    }
+    // Drawing one card with any number of recycles, for the same reason, a win drawing three is a
+    // win drawing one: played card by card, every talon card it takes is within reach. The search
+    // drawing three reaches fewer talon cards from each position, so its fast search goes other
+    // ways and wins some deals far sooner. True when a look of its fast search finds a win within
+    // `budget` nodes and that win, replayed here card by card, wins: the path then holds it.
+    std::unique_ptr<Impl> drawingThree;
+    bool WonDrawingThree(uint64_t budget) {
+        if (!drawingThree) drawingThree = std::make_unique<Impl>(options);
+        Impl& three = *drawingThree;
+        three.start = start;
+        SolverOptions look{3, -1, budget, 0};
+        look.deadEnds = options.deadEnds;
+        look.rolloutNodes = 0;
+        const SolveResult result = three.Solve(look);
+        nodes += result.nodes;
+        deadEnds += result.deadEnds;
+        return result.status == SolveStatus::Solved && PlayDrawingThreeWin(result.steps);
+    }
+    // Plays a win drawing three from the start card by card (see WonDrawingThree): true when it
+    // wins so, the path then holding the win. Drawing one plays home safe talon cards (no card can
+    // need them) that drawing three may have had to put down first: such a card stays home, and
+    // no card of the win goes onto it, since those are home too (once all are, the rest is skipped).
+    bool PlayDrawingThreeWin(const std::vector<Step>& win) {
+        Init(start);
+        ApplyAutos();
+        for (const CardMove& move : CardMovesOf(win)) {
+            if (found[SuitOf(move.card)] > RankOf(move.card) && SafeHome(move.card)) continue;
+            if (!PlayCardMove(move)) return false;
+        }
+        return foundTotal == 52 || FinishIfOpen();
     }
     // Drawing one as an oracle for the proof's search drawing more: a position lost drawing one
     // (with any number of recycles) is lost drawing more, for the reason above. The draw-one
@@ -2944,6 +2976,13 @@ SolveResult Solver::Solve(const Position& position) {
     return _impl->Solve(_options);
 }
 
+std::vector<Step> Solver::DrawingOneWinOf(const Position& position, const std::vector<Step>& drawingThreeWin) {
+    if (!IsValidPosition(position)) return {};
+    Impl one(SolverOptions{1, -1, 0, 0});
+    one.start = position;
+    return one.PlayDrawingThreeWin(drawingThreeWin) ? one.Steps() : std::vector<Step>{};
+}
+
 SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     const double begin = ThreadSeconds();
     Impl& s = *this;
@@ -2973,16 +3012,25 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // proves lost drawing one as lost. A deal lost drawing one so spends little on the fast search.
     const bool deciding = given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
     const bool oneFirst = deciding && given.drawingOneFirst;
+    // Drawing one with any number of recycles and a time budget, the fast search pauses after the
+    // same hundredth for a look of the fast search drawing three (WonDrawingThree), then goes on.
+    const bool threeLook =
+        given.drawCount == 1 && given.maxRecycles < 0 && given.nodeLimit == 0 && s.hasDeadline && given.fastSearch;
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / kFastShare;
-    s.pauseAfter = oneFirst ? begin + (s.deadline - begin) / kFirstFastShare : 0;
+    s.pauseAfter = oneFirst || threeLook ? begin + (s.deadline - begin) / kFirstFastShare : 0;
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     s.pauseAfter = 0;
     // Read only when the fast search goes on later: each read of the thread's clock is a system
     // call of about a microsecond, where a typical first win takes a hundred.
     const double fastUsed = solved ? 0 : ThreadSeconds() - begin;
+    if (threeLook && !solved && !exhausted && ThreadSeconds() < s.phaseDeadline) {
+        solved = s.WonDrawingThree(kLookDrawingThreeNodes);
+        result.wonDrawingThree = solved;
+        if (!solved && ThreadSeconds() < s.phaseDeadline) solved = s.RunPhase(exhausted, true);
+    }
     const bool askDrawingOne = deciding && !solved;
     if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
     if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {
