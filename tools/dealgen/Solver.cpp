@@ -48,8 +48,10 @@ constexpr size_t kMaxPath = 1500;                             // applied moves, 
 constexpr int kFirstFastShare = 100;                          // drawing more: before the search drawing one (see Solve)
 constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
 constexpr uint64_t kLookDrawingOneNodes = 500'000;            // the search drawing one's look for a win
-constexpr uint64_t kAskDrawingOneNodes = 8'000;               // per position the proof drawing more asks about
-constexpr uint64_t kLookDrawingThreeNodes = 200'000;          // drawing one: the fast search drawing three's look
+// Below a position of the proof drawing more whose question to the search drawing one was cut, the
+// questions get four times the nodes, up to three times over (see Search).
+constexpr int kAskGrowthShift = 2;
+constexpr int kAskGrowths = 3;
 
 // CPU seconds the calling thread has used. Budgets and reported times count what the search got,
 // not what other programs on a shared machine took.
@@ -263,16 +265,12 @@ private:
 // fewer too for a second visit to count.
 class VisitedTable {
 public:
-    // Small, so that a search of a few hundred nodes (most first wins) neither clears nor evicts
-    // from the caches a large table; a longer search grows it (what a position finds does not
-    // depend on the table's size).
-    static constexpr size_t kInitial = size_t{1} << 12;
+    static constexpr size_t kInitial = size_t{1} << 16;
     static constexpr uint64_t kLow = (uint64_t{1} << 15) - 1;
     static constexpr uint64_t kUnknown = 7;
     static constexpr uint64_t kMaxCost = (uint64_t{1} << 12) - 1;
 
     void Reset() {
-        if (_count == 0 && _slots.size() == kInitial) return; // nothing to clear
         if (_slots.size() == kInitial) {
             std::fill(_slots.begin(), _slots.end(), 0);
         } else {
@@ -313,9 +311,6 @@ public:
         if (slot == 0 || (slot & 7) == kUnknown) return -1;
         return static_cast<int>(slot & 7);
     }
-
-    // Small enough to stay in a core's cache (128 KB).
-    bool FitsInCache() const { return _slots.size() <= (size_t{1} << 14); }
 
     // Starts the look-up's cache miss. A function that only prefetches counts as free of side
     // effects to the compiler, which then drops calls to it (PrefetchVerdict and PrefetchAfter
@@ -779,37 +774,6 @@ struct Solver::Impl {
         nodes += result.nodes;
         deadEnds += result.deadEnds;
         return result.status == SolveStatus::Unsolvable;
-    }
-    // Drawing one card with any number of recycles, for the same reason, a win drawing three is a
-    // win drawing one: played card by card, every talon card it takes is within reach. The search
-    // drawing three reaches fewer talon cards from each position, so its fast search goes other
-    // ways and wins some deals far sooner. True when a look of its fast search finds a win within
-    // `budget` nodes and that win, replayed here card by card, wins: the path then holds it.
-    std::unique_ptr<Impl> drawingThree;
-    bool WonDrawingThree(uint64_t budget) {
-        if (!drawingThree) drawingThree = std::make_unique<Impl>(options);
-        Impl& three = *drawingThree;
-        three.start = start;
-        SolverOptions look{3, -1, budget, 0};
-        look.deadEnds = options.deadEnds;
-        look.rolloutNodes = 0;
-        const SolveResult result = three.Solve(look);
-        nodes += result.nodes;
-        deadEnds += result.deadEnds;
-        return result.status == SolveStatus::Solved && PlayDrawingThreeWin(result.steps);
-    }
-    // Plays a win drawing three from the start card by card (see WonDrawingThree): true when it
-    // wins so, the path then holding the win. Drawing one plays home safe talon cards (no card can
-    // need them) that drawing three may have had to put down first: such a card stays home, and
-    // no card of the win goes onto it, since those are home too (once all are, the rest is skipped).
-    bool PlayDrawingThreeWin(const std::vector<Step>& win) {
-        Init(start);
-        ApplyAutos();
-        for (const CardMove& move : CardMovesOf(win)) {
-            if (found[SuitOf(move.card)] > RankOf(move.card) && SafeHome(move.card)) continue;
-            if (!PlayCardMove(move)) return false;
-        }
-        return foundTotal == 52 || FinishIfOpen();
     }
     // Drawing one as an oracle for the proof's search drawing more: a position lost drawing one
     // (with any number of recycles) is lost drawing more, for the reason above. The draw-one
@@ -1697,6 +1661,25 @@ struct Solver::Impl {
         openCounter = 0;
     }
 
+    // The questions to the search drawing one cut by their nodes along the path since the last
+    // one answered. Every position below one is one it reaches drawing one (a move drawing more is
+    // one drawing one), so their questions ask about parts of the same space, mostly far smaller:
+    // below a cut question each gets four times the nodes, up to 64 times the first budget. Along a
+    // path the cut questions then spend at most a third of the last one's nodes, and the proof
+    // searches below a position that takes more than the first budget to prove lost only until a
+    // question large enough to prove it, rather than down to positions small enough for the first.
+    int askCuts = 0;
+    struct CutsOnPath {
+        int& cuts;
+        const int saved = cuts;
+        ~CutsOnPath() { cuts = saved; }
+    };
+    uint64_t AskNodes() const {
+        // (A budget of 0 would mean none at all.)
+        const uint64_t first = std::max<uint64_t>(options.askDrawingOneNodes, 1);
+        return first << (kAskGrowthShift * std::min(askCuts, kAskGrowths));
+    }
+
     // `low` takes the lowest index of an open position the search reached (kReachesCut for a
     // path cut for its length, which settles nothing).
     static constexpr int32_t kReachesCut = -1;
@@ -1733,12 +1716,17 @@ struct Solver::Impl {
             UndoTo(mark);
             return false;
         }
-        if (askDrawingOne && MayHaveDied(mark) &&
-            drawingOne->VerdictDrawingOne(*this, kAskDrawingOneNodes) == OneVerdict::kLost) {
-            // Lost drawing one, so lost: kept as searched to the end, reaching nothing open.
-            ++lostByOne;
-            UndoTo(mark);
-            return false;
+        // The questions cut on the path above, for those below (restored on the way back).
+        const CutsOnPath cutsAbove{askCuts};
+        if (askDrawingOne && MayHaveDied(mark)) {
+            const OneVerdict verdict = drawingOne->VerdictDrawingOne(*this, AskNodes());
+            if (verdict == OneVerdict::kLost) {
+                // Lost drawing one, so lost: kept as searched to the end, reaching nothing open.
+                ++lostByOne;
+                UndoTo(mark);
+                return false;
+            }
+            askCuts = verdict == OneVerdict::kOpen ? askCuts + 1 : 0;
         }
         if (path.size() > kMaxPath) {
             // A path this long only shuffles cards back and forth; cut it (keeping the stack
@@ -1757,21 +1745,16 @@ struct Solver::Impl {
         }
         Move moves[kMaxMoves];
         const int n = proofMoves && (WasteDominated(key, reached) || TalonCardDominated()) ? 0 : Generate(moves);
-        // The keys the moves lead to: their table look-ups start together here. While the fast
-        // search's table fits in the cache there is no miss to hide, and most of its moves are
-        // never searched (a typical first win follows the first one nearly all the way): each key
-        // is found when its move comes up.
+        // The keys the moves lead to: their table look-ups start together here.
         uint64_t keys[kMaxMoves];
         const uint64_t pileSum = PileSum();
-        const bool keysWhenSearched = !proofMoves && visited.FitsInCache();
-        for (int i = 0; i < n && !keysWhenSearched; ++i) {
+        for (int i = 0; i < n; ++i) {
             if (moves[i].link != kAlone) continue;
             keys[i] = KeyAfter(moves[i], pileSum);
             visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
             const uint64_t before = nodes;
-            if (keysWhenSearched && moves[i].link == kAlone) keys[i] = KeyAfter(moves[i], pileSum);
             if (SearchMove(moves[i], reached, keys[i])) {
                 if (oracle) known.Visit(key, kKnownWon);
                 return true;
@@ -1782,7 +1765,7 @@ struct Solver::Impl {
             }
             // A search below the move may have pushed the other moves' slots out of the cache:
             // their look-ups start together again.
-            if (nodes - before > 1 && !keysWhenSearched)
+            if (nodes - before > 1)
                 for (int k = i + 1; k < n; ++k)
                     if (moves[k].link == kAlone) visited.Prefetch(keys[k]);
         }
@@ -2976,13 +2959,6 @@ SolveResult Solver::Solve(const Position& position) {
     return _impl->Solve(_options);
 }
 
-std::vector<Step> Solver::DrawingOneWinOf(const Position& position, const std::vector<Step>& drawingThreeWin) {
-    if (!IsValidPosition(position)) return {};
-    Impl one(SolverOptions{1, -1, 0, 0});
-    one.start = position;
-    return one.PlayDrawingThreeWin(drawingThreeWin) ? one.Steps() : std::vector<Step>{};
-}
-
 SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     const double begin = ThreadSeconds();
     Impl& s = *this;
@@ -3012,25 +2988,14 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // proves lost drawing one as lost. A deal lost drawing one so spends little on the fast search.
     const bool deciding = given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
     const bool oneFirst = deciding && given.drawingOneFirst;
-    // Drawing one with any number of recycles and a time budget, the fast search pauses after the
-    // same hundredth for a look of the fast search drawing three (WonDrawingThree), then goes on.
-    const bool threeLook =
-        given.drawCount == 1 && given.maxRecycles < 0 && given.nodeLimit == 0 && s.hasDeadline && given.fastSearch;
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / kFastShare;
-    s.pauseAfter = oneFirst || threeLook ? begin + (s.deadline - begin) / kFirstFastShare : 0;
+    s.pauseAfter = oneFirst ? begin + (s.deadline - begin) / kFirstFastShare : 0;
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     s.pauseAfter = 0;
-    // Read only when the fast search goes on later: each read of the thread's clock is a system
-    // call of about a microsecond, where a typical first win takes a hundred.
-    const double fastUsed = solved ? 0 : ThreadSeconds() - begin;
-    if (threeLook && !solved && !exhausted && ThreadSeconds() < s.phaseDeadline) {
-        solved = s.WonDrawingThree(kLookDrawingThreeNodes);
-        result.wonDrawingThree = solved;
-        if (!solved && ThreadSeconds() < s.phaseDeadline) solved = s.RunPhase(exhausted, true);
-    }
+    const double fastUsed = ThreadSeconds() - begin;
     const bool askDrawingOne = deciding && !solved;
     if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
     if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {
@@ -3054,6 +3019,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         s.phaseNodeLimit = given.nodeLimit;
         s.phaseDeadline = s.deadline;
         s.askDrawingOne = askDrawingOne;
+        s.askCuts = 0;
         s.lostByOne = 0;
         const uint64_t askedBefore = askDrawingOne ? s.drawingOne->nodes : 0;
         solved = s.RunPhase(exhausted);

@@ -339,8 +339,20 @@ TEST_P(RandomEndgames, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
 // drawing one proves it lost. Asked about every position of the proof (the search drawing one does
 // not try the whole position first, nor does the dead-end check decide any), on random small
 // positions and with one solver for all of them (so that what it knows from one must not carry
-// over to the next), the verdicts must be the full rules' ones.
-TEST(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
+// over to the next), the verdicts must be the full rules' ones. With the tool's first budget per
+// question, and with first questions of one node, each cut at once: the positions below a cut one
+// ask again with more, which must still prove positions lost drawing one (with the first budget
+// alone none would be).
+struct AskBudget {
+    const char* name;
+    uint64_t firstNodes;
+    int answeredShare; // at least 1 in this many lost positions has a position proven lost drawing one
+};
+
+class DrawingOneAnswers : public ::testing::TestWithParam<AskBudget> {};
+
+TEST_P(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
+    const AskBudget& budget = GetParam();
     for (const int maxRecycles : {-1, 1}) {
         std::mt19937 random(static_cast<unsigned>(4242 + maxRecycles));
         FullRules full(3, maxRecycles);
@@ -348,6 +360,7 @@ TEST(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
         options.fastSearch = false;
         options.deadEnds = false;
         options.drawingOneFirst = false;
+        options.askDrawingOneNodes = budget.firstNodes;
         Solver solver(options);
         int won = 0, lost = 0, answered = 0;
         for (int k = 0; k < 200; ++k) {
@@ -362,9 +375,14 @@ TEST(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
         }
         EXPECT_GE(won, 60);
         EXPECT_GE(lost, 5);
-        EXPECT_GE(answered, lost / 2) << "recycles " << maxRecycles;
+        EXPECT_GE(answered, lost / budget.answeredShare) << "recycles " << maxRecycles;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Budgets, DrawingOneAnswers,
+                         ::testing::Values(AskBudget{"ToolsFirstBudget", SolverOptions{}.askDrawingOneNodes, 2},
+                                           AskBudget{"CutAtOnce", 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DeadEndMode {
     const char* name;
