@@ -14,7 +14,8 @@
 // DEALGEN_BENCH_LIST_UNDECIDED=2 every deal's verdict, nodes, time and steps.
 // The counters `lost_at_start` (deals the dead-end check proves lost before any search) and
 // `dead_ends` (positions it proves lost during the searches) show that check's share, and
-// `lost_drawing_one` the draw-three deals proven lost by a search drawing one, and
+// `lost_drawing_one` the draw-three deals proven lost by a search drawing one, `won_drawing_three`
+// the draw-one deals won by a search drawing three, and
 // `positions_lost_drawing_one` the positions of the draw-three proof a search drawing one proved lost;
 // DEALGEN_BENCH_DEADENDS=0 turns it off. `steps_mean`, the solutions' mean length, shows changes
 // the median hides; DEALGEN_BENCH_WINDOWS sets the nodes that re-solve stretches of the shortened
@@ -120,7 +121,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     std::vector<double> ms, firstMs, steps, firstSteps;
     uint64_t nodes = 0;
     double seconds = 0;
-    int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0, shortest = 0;
+    int solved = 0, lost = 0, lostAtStart = 0, lostDrawingOne = 0, wonDrawingThree = 0, shortest = 0;
     uint64_t deadEndNodes = 0, positionsLostDrawingOne = 0;
     for (const dealgen::SolveResult& result : results) {
         positionsLostDrawingOne += result.lostDrawingOnePositions;
@@ -136,6 +137,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
         if (result.status == dealgen::SolveStatus::Unsolvable) ++lost;
         lostAtStart += result.deadAtStart ? 1 : 0;
         lostDrawingOne += result.lostDrawingOne ? 1 : 0;
+        wonDrawingThree += result.wonDrawingThree ? 1 : 0;
         shortest += result.shortest ? 1 : 0;
         deadEndNodes += result.deadEnds;
     }
@@ -176,6 +178,7 @@ void SolveSeries(benchmark::State& state, int drawCount) {
     state.counters["first_steps_med"] = Percentile(firstSteps, 0.5);
     state.counters["lost_at_start"] = lostAtStart;
     state.counters["lost_drawing_one"] = lostDrawingOne;
+    state.counters["won_drawing_three"] = wonDrawingThree;
     state.counters["shortest"] = shortest;
     state.counters["positions_lost_drawing_one"] = static_cast<double>(positionsLostDrawingOne);
     state.counters["dead_ends"] = static_cast<double>(deadEndNodes);

@@ -48,6 +48,7 @@ constexpr size_t kMaxPath = 1500;                             // applied moves, 
 constexpr int kFirstFastShare = 100;                          // drawing more: before the search drawing one (see Solve)
 constexpr int kFastShare = 10;                                // the fast search gets 1 / kFastShare of a time budget
 constexpr uint64_t kLookDrawingOneNodes = 500'000;            // the search drawing one's look for a win
+constexpr uint64_t kLookDrawingThreeNodes = 200'000;          // drawing one: the fast search drawing three's look
 // Below a position of the proof drawing more whose question to the search drawing one was cut, the
 // questions get four times the nodes, up to three times over (see Search).
 constexpr int kAskGrowthShift = 2;
@@ -265,12 +266,16 @@ private:
 // fewer too for a second visit to count.
 class VisitedTable {
 public:
-    static constexpr size_t kInitial = size_t{1} << 16;
+    // Small, so that a search of a few hundred nodes (most first wins) neither clears nor evicts
+    // from the caches a large table; a longer search grows it (what a position finds does not
+    // depend on the table's size).
+    static constexpr size_t kInitial = size_t{1} << 12;
     static constexpr uint64_t kLow = (uint64_t{1} << 15) - 1;
     static constexpr uint64_t kUnknown = 7;
     static constexpr uint64_t kMaxCost = (uint64_t{1} << 12) - 1;
 
     void Reset() {
+        if (_count == 0 && _slots.size() == kInitial) return; // nothing to clear
         if (_slots.size() == kInitial) {
             std::fill(_slots.begin(), _slots.end(), 0);
         } else {
@@ -311,6 +316,9 @@ public:
         if (slot == 0 || (slot & 7) == kUnknown) return -1;
         return static_cast<int>(slot & 7);
     }
+
+    // Small enough to stay in a core's cache (128 KB).
+    bool FitsInCache() const { return _slots.size() <= (size_t{1} << 14); }
 
     // Starts the look-up's cache miss. A function that only prefetches counts as free of side
     // effects to the compiler, which then drops calls to it (PrefetchVerdict and PrefetchAfter
@@ -774,6 +782,37 @@ struct Solver::Impl {
         nodes += result.nodes;
         deadEnds += result.deadEnds;
         return result.status == SolveStatus::Unsolvable;
+    }
+    // Drawing one card with any number of recycles, for the same reason, a win drawing three is a
+    // win drawing one: played card by card, every talon card it takes is within reach. The search
+    // drawing three reaches fewer talon cards from each position, so its fast search goes other
+    // ways and wins some deals far sooner. True when a look of its fast search finds a win within
+    // `budget` nodes and that win, replayed here card by card, wins: the path then holds it.
+    std::unique_ptr<Impl> drawingThree;
+    bool WonDrawingThree(uint64_t budget) {
+        if (!drawingThree) drawingThree = std::make_unique<Impl>(options);
+        Impl& three = *drawingThree;
+        three.start = start;
+        SolverOptions look{3, -1, budget, 0};
+        look.deadEnds = options.deadEnds;
+        look.rolloutNodes = 0;
+        const SolveResult result = three.Solve(look);
+        nodes += result.nodes;
+        deadEnds += result.deadEnds;
+        return result.status == SolveStatus::Solved && PlayDrawingThreeWin(result.steps);
+    }
+    // Plays a win drawing three from the start card by card (see WonDrawingThree): true when it
+    // wins so, the path then holding the win. Drawing one plays home safe talon cards (no card can
+    // need them) that drawing three may have had to put down first: such a card stays home, and
+    // no card of the win goes onto it, since those are home too (once all are, the rest is skipped).
+    bool PlayDrawingThreeWin(const std::vector<Step>& win) {
+        Init(start);
+        ApplyAutos();
+        for (const CardMove& move : CardMovesOf(win)) {
+            if (found[SuitOf(move.card)] > RankOf(move.card) && SafeHome(move.card)) continue;
+            if (!PlayCardMove(move)) return false;
+        }
+        return foundTotal == 52 || FinishIfOpen();
     }
     // Drawing one as an oracle for the proof's search drawing more: a position lost drawing one
     // (with any number of recycles) is lost drawing more, for the reason above. The draw-one
@@ -1745,16 +1784,21 @@ struct Solver::Impl {
         }
         Move moves[kMaxMoves];
         const int n = proofMoves && (WasteDominated(key, reached) || TalonCardDominated()) ? 0 : Generate(moves);
-        // The keys the moves lead to: their table look-ups start together here.
+        // The keys the moves lead to: their table look-ups start together here. While the fast
+        // search's table fits in the cache there is no miss to hide, and most of its moves are
+        // never searched (a typical first win follows the first one nearly all the way): each key
+        // is found when its move comes up.
         uint64_t keys[kMaxMoves];
         const uint64_t pileSum = PileSum();
-        for (int i = 0; i < n; ++i) {
+        const bool keysWhenSearched = !proofMoves && visited.FitsInCache();
+        for (int i = 0; i < n && !keysWhenSearched; ++i) {
             if (moves[i].link != kAlone) continue;
             keys[i] = KeyAfter(moves[i], pileSum);
             visited.Prefetch(keys[i]);
         }
         for (int i = 0; i < n; ++i) {
             const uint64_t before = nodes;
+            if (keysWhenSearched && moves[i].link == kAlone) keys[i] = KeyAfter(moves[i], pileSum);
             if (SearchMove(moves[i], reached, keys[i])) {
                 if (oracle) known.Visit(key, kKnownWon);
                 return true;
@@ -1765,7 +1809,7 @@ struct Solver::Impl {
             }
             // A search below the move may have pushed the other moves' slots out of the cache:
             // their look-ups start together again.
-            if (nodes - before > 1)
+            if (nodes - before > 1 && !keysWhenSearched)
                 for (int k = i + 1; k < n; ++k)
                     if (moves[k].link == kAlone) visited.Prefetch(keys[k]);
         }
@@ -2959,6 +3003,13 @@ SolveResult Solver::Solve(const Position& position) {
     return _impl->Solve(_options);
 }
 
+std::vector<Step> Solver::DrawingOneWinOf(const Position& position, const std::vector<Step>& drawingThreeWin) {
+    if (!IsValidPosition(position)) return {};
+    Impl one(SolverOptions{1, -1, 0, 0});
+    one.start = position;
+    return one.PlayDrawingThreeWin(drawingThreeWin) ? one.Steps() : std::vector<Step>{};
+}
+
 SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     const double begin = ThreadSeconds();
     Impl& s = *this;
@@ -2988,14 +3039,25 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
     // proves lost drawing one as lost. A deal lost drawing one so spends little on the fast search.
     const bool deciding = given.drawCount > 1 && given.nodeLimit == 0 && s.hasDeadline;
     const bool oneFirst = deciding && given.drawingOneFirst;
+    // Drawing one with any number of recycles and a time budget, the fast search pauses after the
+    // same hundredth for a look of the fast search drawing three (WonDrawingThree), then goes on.
+    const bool threeLook =
+        given.drawCount == 1 && given.maxRecycles < 0 && given.nodeLimit == 0 && s.hasDeadline && given.fastSearch;
     s.proofMoves = false;
     s.phaseNodeLimit = given.nodeLimit;
     s.phaseDeadline = begin + (s.deadline - begin) / kFastShare;
-    s.pauseAfter = oneFirst ? begin + (s.deadline - begin) / kFirstFastShare : 0;
+    s.pauseAfter = oneFirst || threeLook ? begin + (s.deadline - begin) / kFirstFastShare : 0;
     bool exhausted = false;
     bool solved = given.fastSearch && s.RunPhase(exhausted);
     s.pauseAfter = 0;
-    const double fastUsed = ThreadSeconds() - begin;
+    // Read only when the fast search goes on later: each read of the thread's clock is a system
+    // call of about a microsecond, where a typical first win takes a hundred.
+    const double fastUsed = solved ? 0 : ThreadSeconds() - begin;
+    if (threeLook && !solved && !exhausted && ThreadSeconds() < s.phaseDeadline) {
+        solved = s.WonDrawingThree(kLookDrawingThreeNodes);
+        result.wonDrawingThree = solved;
+        if (!solved && ThreadSeconds() < s.phaseDeadline) solved = s.RunPhase(exhausted, true);
+    }
     const bool askDrawingOne = deciding && !solved;
     if (askDrawingOne && !given.drawingOneFirst) s.FreshDrawingOne();
     if (askDrawingOne && given.drawingOneFirst && s.LostDrawingOne(s.deadline)) {

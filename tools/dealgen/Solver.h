@@ -101,6 +101,9 @@ struct SolveResult {
     // Drawing more than one: proven lost by a search drawing one with any number of recycles
     // (which can play whatever drawing more can).
     bool lostDrawingOne = false;
+    // Drawing one with any number of recycles: won by a search drawing three (a win drawing three is
+    // one drawing one), replayed drawing one.
+    bool wonDrawingThree = false;
     // The shortening's A* search ended within its budget: no win in fewer steps exists within the
     // shortening's moves and the first win's recycles.
     bool shortest = false;
@@ -121,6 +124,11 @@ public:
 
     SolveResult Solve(const Deal& deal);
     SolveResult Solve(const Position& position);
+
+    // Drawing one card with any number of recycles, a win drawing three from the position played
+    // card by card: a win drawing one (every talon card it takes is within reach), in the game's
+    // step convention; empty when its card moves do not win so.
+    static std::vector<Step> DrawingOneWinOf(const Position& position, const std::vector<Step>& drawingThreeWin);
 
     const SolverOptions& Options() const { return _options; }
     void SetOptions(SolverOptions options) { _options = options; }

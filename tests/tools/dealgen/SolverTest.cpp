@@ -50,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(Deals, SolverWins,
                                            SolveCase{"DrawThreeVegas", 3, 2, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Drawing one with any number of recycles plays whatever drawing three plays: the wins drawing
+// three of a row of deals, played card by card, replay as wins drawing one under the game's rules
+// (deciding a deal drawing one, the solver takes such a win when a look drawing three finds one).
+TEST(SolverTest, WinsDrawingThreeReplayAsWinsDrawingOne) {
+    Solver three(SolverOptions{3, -1, 200'000, 0});
+    int wins = 0;
+    for (uint64_t i = 0; i < 40; ++i) {
+        const Deal deal = ShuffledDeal(7, i);
+        const SolveResult result = three.Solve(deal);
+        if (result.status != SolveStatus::Solved) continue;
+        ++wins;
+        const std::vector<Step> steps = Solver::DrawingOneWinOf(DealtPosition(deal), result.steps);
+        ASSERT_FALSE(steps.empty()) << "deal " << i;
+        const ReplayReport report = ReplaySolution(deal, steps, 1);
+        EXPECT_TRUE(report.won) << "deal " << i << ": step " << report.failedStep << ": " << report.error;
+        EXPECT_EQ(report.turns, 21) << "deal " << i;
+    }
+    EXPECT_GE(wins, 20);
+}
+
 TEST(SolverTest, SolvesTheSixBuiltinDecksInTheGameConvention) {
     for (int drawCount : {1, 3}) {
         for (int index = 0; index < kBuiltinDealsPerMode; ++index) {
