@@ -1,6 +1,7 @@
 #include "sdk/analytics/StandIns.h"
 
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <random>
 
@@ -130,8 +131,51 @@ void GameAnalyticsStandIn::SetExternalUserId(const std::string& userId) {
 
 // ---- Amplitude -------------------------------------------------------------------------------
 
+// The upload queue outlives the client while an answer is on its way.
+struct AmplitudeStandIn::Uploads {
+    static constexpr std::size_t kMaxBatch = 100;
+
+    std::deque<Json> waiting;
+    bool out = false; // an upload awaits its answer
+    int answered = 0;
+
+    // Sends the oldest waiting events, unless an upload is out; the answer sends the next batch.
+    static void SendNext(const std::shared_ptr<Uploads>& self, const std::string& url, const std::string& apiKey) {
+        engine::HttpClient* http = engine::HttpClient::Shared();
+        if (self->out || self->waiting.empty() || !http) return;
+        Json events = Json::array();
+        while (!self->waiting.empty() && events.size() < kMaxBatch) {
+            events.push_back(std::move(self->waiting.front()));
+            self->waiting.pop_front();
+        }
+        Json body = {{"api_key", apiKey}, {"events", std::move(events)}};
+        engine::HttpRequest request;
+        request.method = engine::HttpMethod::Post;
+        request.url = url;
+        request.body = body.dump();
+        request.contentType = "application/json";
+        request.timeout = std::chrono::seconds(30);
+        self->out = true;
+        std::weak_ptr<Uploads> weak = self;
+        http->Send(std::move(request), [weak, url, apiKey](engine::HttpResponse response) {
+            if (!response.Ok())
+                engine::Log::Warning("[Amplitude] upload to " + engine::UrlForLog(url) + " failed: " +
+                                     (response.status ? std::to_string(response.status) : response.error));
+            auto uploads = weak.lock();
+            if (!uploads) return;
+            ++uploads->answered;
+            uploads->out = false;
+            SendNext(uploads, url, apiKey);
+        });
+    }
+};
+
 AmplitudeStandIn::AmplitudeStandIn(StandInSettings settings)
-    : _settings(std::move(settings)), _deviceId(RandomDeviceId()) {}
+    : _settings(std::move(settings)), _deviceId(RandomDeviceId()), _uploads(std::make_shared<Uploads>()) {}
+
+int AmplitudeStandIn::UploadsAnswered() const {
+    return _uploads->answered;
+}
 
 std::filesystem::path AmplitudeStandIn::LogFile() const {
     return FolderOf(_settings) / "amplitude.log";
@@ -176,27 +220,13 @@ void AmplitudeStandIn::SetUserId(const std::string& userId) {
 
 void AmplitudeStandIn::Upload(const std::string& eventType, const std::optional<Properties>& properties,
                               const Properties& userProperties) {
-    engine::HttpClient* http = engine::HttpClient::Shared();
-    if (_apiKey.empty() || _serverUrl.empty() || !http) return;
+    if (_apiKey.empty() || _serverUrl.empty() || !engine::HttpClient::Shared()) return;
     Json event = {{"event_type", eventType}, {"device_id", _deviceId}, {"time", NowMillis()}};
     if (!_userId.empty()) event["user_id"] = _userId;
     if (properties) event["event_properties"] = ToJson(*properties);
     if (!userProperties.empty()) event["user_properties"] = Json{{"$set", ToJson(userProperties)}};
-    Json body = {{"api_key", _apiKey}, {"events", Json::array({event})}};
-    engine::HttpRequest request;
-    request.method = engine::HttpMethod::Post;
-    request.url = _serverUrl;
-    request.body = body.dump();
-    request.contentType = "application/json";
-    request.timeout = std::chrono::seconds(30);
-    std::weak_ptr<int> answered = _answered;
-    std::string where = engine::UrlForLog(_serverUrl);
-    http->Send(std::move(request), [answered, where](engine::HttpResponse response) {
-        if (auto count = answered.lock()) ++*count;
-        if (!response.Ok())
-            engine::Log::Warning("[Amplitude] upload to " + where +
-                                 " failed: " + (response.status ? std::to_string(response.status) : response.error));
-    });
+    _uploads->waiting.push_back(std::move(event));
+    Uploads::SendNext(_uploads, _serverUrl, _apiKey);
 }
 
 // ---- The SDKs in use -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the Amplitude API key: it is a secret of the project and reaches only the server it belongs to.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "sdk/analytics/Analytics.h"
@@ -39,9 +40,10 @@ private:
     bool _adIdTracked = false;
 };
 
-// Events are uploaded one request each, as the vendor's HTTP API takes them
-// ({"api_key", "events": [{"event_type", "user_id", "device_id", "time", "event_properties",
-// "user_properties"}]}), through the engine's shared HTTP client, once Init has a key.
+// Events are uploaded as the vendor's HTTP API takes them ({"api_key", "events": [{"event_type",
+// "user_id", "device_id", "time", "event_properties", "user_properties"}]}), through the engine's
+// shared HTTP client, once Init has a key. They arrive in the order logged: one upload is out at a
+// time, and the events logged meanwhile go together in the next once it has been answered.
 class AmplitudeStandIn final : public IAmplitudeClient {
 public:
     explicit AmplitudeStandIn(StandInSettings settings = {});
@@ -56,9 +58,10 @@ public:
     std::filesystem::path LogFile() const;
     const std::string& ServerUrl() const { return _serverUrl; }
     // Uploads sent and answered so far (tests).
-    int UploadsAnswered() const { return *_answered; }
+    int UploadsAnswered() const;
 
 private:
+    struct Uploads;
     void Upload(const std::string& eventType, const std::optional<Properties>& properties,
                 const Properties& userProperties);
 
@@ -68,7 +71,7 @@ private:
     std::string _userId;
     std::string _deviceId;
     bool _sessionEvents = false;
-    std::shared_ptr<int> _answered = std::make_shared<int>(0);
+    std::shared_ptr<Uploads> _uploads;
 };
 
 } // namespace sdk::analytics

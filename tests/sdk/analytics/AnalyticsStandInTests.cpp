@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -75,6 +76,57 @@ TEST(AmplitudeStandIn, WritesWhatItIsSentAndUploadsEventsToTheServer) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1]["eventType"], "Early");
     for (const auto& line : lines) EXPECT_EQ(line.dump().find("project-key"), std::string::npos);
+}
+
+// Events logged while an upload is out wait for its answer and then go together, so the server
+// receives them in the order they were logged, whatever the order its threads would handle them.
+TEST(AmplitudeStandIn, UploadsOneAtATimeInTheOrderLogged) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<nlohmann::json> received;
+    nettest::LoopbackHttpServer server;
+    server.Server().Post("/2/httpapi", [&](const httplib::Request& request, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        received.push_back(nlohmann::json::parse(request.body));
+        // The first upload is answered only once the test has logged more events.
+        if (received.size() == 1) released.wait(lock, [&] { return release; });
+        response.set_content(R"({"code":200})", "application/json");
+    });
+    server.Start();
+
+    engine::Engine engine;
+    engine::SharedHttpClient http(engine);
+    AmplitudeStandIn amplitude(StandInSettings{Folder()});
+    ASSERT_TRUE(amplitude.SetServerUrl(server.Url("/2/httpapi")));
+    amplitude.Init("project-key");
+    amplitude.LogEvent("First", std::nullopt);
+    const bool firstArrived = nettest::SpinUntil([&] {
+        std::lock_guard lock(mutex);
+        return !received.empty();
+    });
+    amplitude.LogEvent("Second", std::nullopt);
+    amplitude.LogEvent("Third", std::nullopt);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(firstArrived);
+    ASSERT_TRUE(nettest::SpinUntil([&] {
+        engine.Step(0);
+        return amplitude.UploadsAnswered() >= 2;
+    }));
+
+    std::lock_guard lock(mutex);
+    std::vector<std::vector<std::string>> uploads;
+    for (const auto& body : received) {
+        EXPECT_EQ(body["api_key"], "project-key");
+        auto& names = uploads.emplace_back();
+        for (const auto& event : body["events"]) names.push_back(event["event_type"]);
+    }
+    EXPECT_EQ(uploads, (std::vector<std::vector<std::string>>{{"First"}, {"Second", "Third"}}));
+    EXPECT_EQ(amplitude.UploadsAnswered(), 2);
 }
 
 TEST(GameAnalyticsStandIn, WritesEachCallAsALine) {
