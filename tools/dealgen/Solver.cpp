@@ -461,6 +461,7 @@ constexpr uint64_t CardBit(int c) {
 constexpr uint64_t kSuitCards = (uint64_t{1} << 13) - 1;
 constexpr uint64_t kAllCards = (uint64_t{1} << 52) - 1;
 constexpr uint64_t kKings = CardBit(12) | CardBit(25) | CardBit(38) | CardBit(51);
+constexpr uint64_t kSuitBases = CardBit(0) | CardBit(13) | CardBit(26) | CardBit(39); // the Aces
 
 // The cards that can be put onto one of `cards` on the tableau (a rank lower, of the other
 // colour): suits 0 and 1 are red, 2 and 3 black, 13 bits each.
@@ -600,13 +601,10 @@ bool NoCardCanLeave(const TableauView& tableauView, const uint8_t* found, const 
     uint64_t off = 0;
     for (;;) {
         // Cards whose lower cards can all go home: each suit from its foundation up while the next
-        // card can be reached.
-        uint64_t homeReady = 0;
-        const uint64_t homeable = home | talonOpen | reached;
-        for (int s = 0; s < 4; ++s) {
-            const uint64_t run = homeable >> (13 * s) & kSuitCards;
-            homeReady |= ((run ^ (run + 1)) & kSuitCards) << (13 * s);
-        }
+        // card can be reached. One addition for the four suits: without the Kings' bits no carry
+        // leaves a suit, and a King is ready once the Queen is.
+        const uint64_t homeable = (home | talonOpen | reached) & ~kKings;
+        const uint64_t homeReady = ((homeable + kSuitBases) ^ homeable) & kAllCards;
         const uint64_t ontoReached = CardsGoingOnto(reached) | (empty ? kKings : 0);
         // Where a reached card (or a talon card at the top) can go.
         const uint64_t canGo = ontoReached | homeReady;
@@ -630,8 +628,10 @@ bool NoCardCanLeave(const TableauView& tableauView, const uint8_t* found, const 
                 c = under;
             }
         }
-        if (!wholeTalon) {
-            // A talon card leaves from the top for home or onto a reached parent.
+        // A talon card leaves from the top for home or onto a reached parent. The open positions
+        // are closed under the rules below for the cards that can leave so far: only a new one
+        // can open more.
+        if (!wholeTalon && (canGo & talon & ~goesSeen) != 0) {
             for (uint64_t rest = canGo & talon & ~goesSeen; rest != 0; rest &= rest - 1)
                 goesAt |= uint32_t{1} << positionOf[__builtin_ctzll(rest)];
             goesSeen |= canGo & talon;
@@ -715,6 +715,7 @@ struct Solver::Impl {
     uint8_t under[52];
     uint64_t upCards = 0;
     uint64_t topCards = 0;
+    uint64_t nextHome = 0; // the cards that can go home now: each suit's next one
 
     std::vector<Applied> path;
     VisitedTable visited;
@@ -850,6 +851,7 @@ struct Solver::Impl {
         std::copy(std::begin(other.found), std::end(other.found), std::begin(found));
         std::copy(other.talon, other.talon + other.tlen, talon);
         foundTotal = other.foundTotal;
+        nextHome = other.nextHome;
         tlen = other.tlen;
         w = other.w;
         talonHash = other.talonHash;
@@ -946,6 +948,9 @@ struct Solver::Impl {
             found[suit] = static_cast<uint8_t>(position.foundation[suit]);
             foundTotal += found[suit];
         }
+        nextHome = 0;
+        for (int suit = 0; suit < 4; ++suit)
+            if (found[suit] < 13) nextHome |= uint64_t{1} << (suit * 13 + found[suit]);
         pathCost = 0;
         path.clear();
     }
@@ -1016,8 +1021,9 @@ struct Solver::Impl {
         return KeyOf(pileSum, talonKey, waste, talonLength);
     }
 
-    // A card put onto a pile face up (Init turns the face-down ones afterwards).
-    void PushCard(int p, uint8_t c) {
+    // A card put onto a pile face up (Init turns the face-down ones afterwards). These two run at
+    // every move and undo, inlined (the compiler left them calls once they kept the masks).
+    [[gnu::always_inline]] void PushCard(int p, uint8_t c) {
         Pile& pile = piles[p];
         pileHash[p] ^= kZobrist.pile[pile.len][c];
         if (pile.len > 0) {
@@ -1031,7 +1037,7 @@ struct Solver::Impl {
         upCards |= CardBit(c);
         pile.cards[pile.len++] = c;
     }
-    uint8_t PopCard(int p) {
+    [[gnu::always_inline]] uint8_t PopCard(int p) {
         Pile& pile = piles[p];
         uint8_t c = pile.cards[--pile.len];
         pileHash[p] ^= kZobrist.pile[pile.len][c];
@@ -1089,13 +1095,17 @@ struct Solver::Impl {
         return false;
     }
 
+    // c is its suit's next card home; then the one above it is.
     void ToFoundation(uint8_t c) {
         ++found[SuitOf(c)];
         ++foundTotal;
+        nextHome ^= CardBit(c) | (RankOf(c) < 12 ? CardBit(c + 1) : 0);
     }
+    // c is its foundation's top.
     void FromFoundation(uint8_t c) {
         --found[SuitOf(c)];
         --foundTotal;
+        nextHome ^= CardBit(c) | (RankOf(c) < 12 ? CardBit(c + 1) : 0);
     }
 
     void Apply(const Move& m, bool isAuto) {
@@ -1294,14 +1304,16 @@ struct Solver::Impl {
     bool RecycleAllowed() const { return options.maxRecycles < 0 || recycles < options.maxRecycles; }
 
     // The cards that can go home now: each suit's next one.
-    uint64_t NextHome() const {
-        uint64_t next = 0;
-        for (int suit = 0; suit < 4; ++suit)
-            if (found[suit] < 13) next |= uint64_t{1} << (suit * 13 + found[suit]);
-        return next;
-    }
+    uint64_t NextHome() const { return nextHome; }
 
+    // Most positions have no card to play so: the masks tell it without a walk of the piles.
     void ApplyAutos() {
+        bool some = options.drawCount == 1 && (nextHome & talonMask) != 0;
+        for (uint64_t rest = nextHome & topCards; rest != 0 && !some; rest &= rest - 1)
+            some = SafeHome(__builtin_ctzll(rest));
+        if (some) PlayAutos();
+    }
+    void PlayAutos() {
         bool progress = true;
         while (progress) {
             progress = false;
@@ -1353,6 +1365,12 @@ struct Solver::Impl {
     // A run is not kept so on the lower of its two parents: a move onto the other one, made to
     // free the lower, would be undone before anything could use it.
     void PlayHomeWhatComesBack() {
+        // Told by the masks first: no top that can go home, no talon card that may (drawing one
+        // with any number of recycles), and no lower parent face up under a card.
+        bool some = options.drawCount == 1 && options.maxRecycles < 0 && (nextHome & talonMask) != 0;
+        for (uint64_t rest = nextHome & topCards; rest != 0 && !some; rest &= rest - 1)
+            some = CardComesStraightBack(__builtin_ctzll(rest));
+        if (!some && (upCards & ~topCards & TwinsOfTops(topCards & ~nextHome)) == 0) return;
         for (bool progress = true; progress;) {
             progress = PlayTalonCardsHome();
             const uint64_t next = NextHome();
@@ -1371,7 +1389,7 @@ struct Solver::Impl {
             // home goes onto the lower (suits 0 and 2 are the lower of each colour): the higher is
             // then a pile top, and the run can move back at once. (A parent that can go home is
             // left bare: the run may have moved to let it.)
-            const uint64_t twinsOfTops = (tops & (kSuitCards | kSuitCards << 26)) << 13;
+            const uint64_t twinsOfTops = TwinsOfTops(tops);
             // Such a lower parent lies face up under another card.
             const bool twinUnder = (upCards & ~topCards & twinsOfTops) != 0;
             for (int p = 0; p < 7 && !progress && twinUnder; ++p) {
@@ -1390,6 +1408,16 @@ struct Solver::Impl {
             }
             if (progress) ApplyAutos();
         }
+    }
+
+    // The higher cards of the pairs of a rank and colour whose lower card (suits 0 and 2) is in
+    // `tops`.
+    static uint64_t TwinsOfTops(uint64_t tops) { return (tops & (kSuitCards | kSuitCards << 26)) << 13; }
+
+    // TopComesStraightBack for pile top c, from the links.
+    bool CardComesStraightBack(int c) const {
+        const uint8_t below = under[c];
+        return below == kNone ? RankOf(c) == 12 : (upCards & CardBit(below)) != 0;
     }
 
     // Whether the pile's top lies on a face-up card or is a King alone in its pile: wherever it
@@ -1553,6 +1581,7 @@ struct Solver::Impl {
             uint8_t rec = recycled ? 1 : 0;
             if (Playable(c))
                 moves[n++] = Move{kTalonFound, static_cast<uint8_t>(pos), 0, rec, static_cast<int16_t>(base + 75)};
+            if (talonLink == kAlone && PlaysHomeAfter(c)) return;
             if (RankOf(c) == 12) {
                 if (firstEmpty >= 0)
                     moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(firstEmpty),
@@ -1561,7 +1590,7 @@ struct Solver::Impl {
             }
             if ((masks.ontoAny >> c & 1) == 0) return;
             for (int p = 0; p < 7; ++p)
-                if ((masks.onto[p] >> c & 1) != 0)
+                if ((masks.onto[p] >> c & 1) != 0 && !(talonLink == kAlone && OntoTheHigherTwin(p)))
                     moves[n++] = Move{kTalonTab, static_cast<uint8_t>(pos),       static_cast<uint8_t>(p),
                                       rec,       static_cast<int16_t>(base + 60), talonLink};
         };
@@ -1621,7 +1650,10 @@ struct Solver::Impl {
                 if (fitting == 0) continue;
                 int c = __builtin_ctzll(fitting);
                 int j = src.down + (RankOf(lowest) - RankOf(c));
+                // Moves alone left out in the proof (see PlaysHomeAfter).
+                const bool across = (c == top && PlaysHomeAfter(c)) || OntoTheHigherTwin(q);
                 if (j == src.down) {
+                    if (across) continue;
                     if (src.down > 0) {
                         moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q),
                                           static_cast<uint8_t>(j), static_cast<int16_t>(90 + src.down)};
@@ -1631,6 +1663,7 @@ struct Solver::Impl {
                                           static_cast<uint8_t>(j), 45};
                     }
                 } else if (Playable(src.cards[j - 1])) {
+                    if (across) continue;
                     moves[n++] =
                         Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), static_cast<uint8_t>(j), 40};
                 } else if (proofMoves && (movable >> Twin(c) & 1) != 0) {
@@ -1836,18 +1869,18 @@ struct Solver::Impl {
     // two stand for each other.)
     bool WasteDominated(uint64_t key, int32_t& reached) const {
         if (options.drawCount == 1 || options.maxRecycles >= 0 || tlen == 0) return false;
-        const uint64_t base = OnDrawCycle(w) || w == tlen ? key : key ^ kZobrist.waste[w];
-        // The table look-ups (mostly cache misses) start together, then go in order.
-        uint64_t others[24];
-        int n = 0;
-        for (int x = 1; x < tlen; ++x) {
-            if (!WasteReachesMore(options.drawCount, tlen, x, w)) continue;
-            others[n] = base ^ kZobrist.waste[x];
-            visited.Prefetch(others[n++]);
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!visited.Known(others[i])) continue;
-            const int32_t open = openIndex.Find(others[i]);
+        const bool aligned = OnDrawCycle(w) || w == tlen;
+        const uint64_t base = aligned ? key : key ^ kZobrist.waste[w];
+        // The wastes that reach more (WasteReachesMore), shortest first, found without a division
+        // per length: when this one is on the alignment every one off it, else those off it alike
+        // and shorter. Their slots share this position's cache line (see kWasteBits).
+        const int draw = options.drawCount;
+        const int step = aligned ? 1 : draw;
+        for (int x = aligned ? 1 : (draw == 3 ? w % 3 : w % draw); x < (aligned ? tlen : w); x += step) {
+            if (aligned && OnDrawCycle(x)) continue;
+            const uint64_t other = base ^ kZobrist.waste[x];
+            if (!visited.Known(other)) continue;
+            const int32_t open = openIndex.Find(other);
             if (open != OpenTable::kAbsent) reached = std::min(reached, open);
             return true;
         }
@@ -2205,6 +2238,21 @@ struct Solver::Impl {
                     moves[n++] = Move{kFoundTab, static_cast<uint8_t>(s), static_cast<uint8_t>(q), 0, 10, link};
         }
         return n;
+    }
+
+    // The proof's search leaves out two kinds of move alone that lead to a position reaching, and
+    // reached from, the position another of the same moves leads to, at one move each way (they
+    // win or lose together, as with the plays home): a card that can go home put onto the tableau
+    // from the talon or as a pile's top (it could go home instead, and come back from there), and
+    // a card or run put onto the higher card of a rank and colour (suits 1 and 3) while the lower
+    // is a pile top too (it could go onto that one, and move across). The plays home would mostly
+    // turn the first into the second right away, after the move's own search had begun.
+    bool PlaysHomeAfter(int c) const { return proofMoves && Playable(c); }
+    bool OntoTheHigherTwin(int q) const {
+        if (!proofMoves) return false;
+        const Pile& dst = piles[q];
+        const int y = dst.cards[dst.len - 1];
+        return SuitOf(y) % 2 == 1 && (topCards & CardBit(y - 13)) != 0;
     }
 
     // The card a move puts onto the tableau, or -1.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
+#include <tuple>
 
 #include "tools/dealgen/Solver.h"
 
@@ -228,6 +229,57 @@ std::vector<PositionCase> Cases() {
                            {0, {Card(12, S)}}},
                           {}, draw),
              SolveStatus::Solved});
+    // 4C covers 3C and 3D, and 5D, its other parent, lies under them: 4C must go onto 5H, which
+    // can go home from the waste (5H onto 6S, or home and back onto 6S). The proof's search puts
+    // no card that can go home onto the tableau on its own: it goes home and comes back.
+    const std::vector<int> kingsRuns[2] = {
+        {Card(13, C), Card(12, H), Card(11, C), Card(10, H), Card(9, C), Card(8, H)},
+        {Card(13, H), Card(12, C), Card(11, H), Card(10, C), Card(9, H), Card(8, C)}};
+    for (const auto& [name, draw, recycles] :
+         {std::tuple{"CardThatCanGoHomeTakesACard", 1, 0}, std::tuple{"CardThatCanGoHomeTakesACardDrawThree", 3, 0},
+          std::tuple{"CardThatCanGoHomeTakesACardDrawThreeAnyRecycles", 3, -1}})
+        cases.push_back({name, draw, recycles,
+                         MakePosition({2, 4, 2, 5},
+                                      {{3, {Card(5, D), Card(3, D), Card(3, C), Card(4, C)}},
+                                       {1, {Card(7, H), Card(6, S)}},
+                                       {0, kingsRuns[0]},
+                                       {0, kingsRuns[1]}},
+                                      {Card(5, H)}, draw),
+                         SolveStatus::Solved});
+    // The same with 5H a pile's top on a face-down card: it moves onto 6S (or goes home and comes
+    // back there) before 4C can leave.
+    cases.push_back({"PileTopThatCanGoHomeTakesACard", 3, -1,
+                     MakePosition({2, 4, 2, 5},
+                                  {{3, {Card(5, D), Card(3, D), Card(3, C), Card(4, C)}},
+                                   {1, {Card(7, H), Card(6, S)}},
+                                   {0, kingsRuns[0]},
+                                   {0, kingsRuns[1]},
+                                   {1, {Card(13, S), Card(5, H)}}},
+                                  {}, 3),
+                     SolveStatus::Solved});
+    // 5H could go home but lies under 4C, and the two cover 3C, 5D and 7D: the run must move onto
+    // 6S, which can neither go home (5S lies under it) nor move (7H too). Only a card that can go
+    // home as a pile's top is put onto the tableau by going home first.
+    cases.push_back({"RunOnACardThatCouldGoHome", 3, -1,
+                     MakePosition({3, 4, 2, 4},
+                                  {{3, {Card(7, D), Card(5, D), Card(3, C), Card(5, H), Card(4, C)}},
+                                   {2, {Card(5, S), Card(7, H), Card(6, S)}},
+                                   {0, kingsRuns[0]},
+                                   {0, kingsRuns[1]}},
+                                  {}, 3),
+                     SolveStatus::Solved});
+    // 8C covers 4C and 3C and must go onto 9D or 9H, both pile tops on face-down Kings; 9D goes
+    // home once 8D comes up, and 8S, on the waste, onto a red nine. The proof's search moves a
+    // card onto the lower of two such parents only (the run can move across later).
+    for (const auto& [name, draw] :
+         {std::pair{"RunOntoEitherOfTwoParents", 1}, std::pair{"RunOntoEitherOfTwoParentsDrawThree", 3}})
+        cases.push_back({name, draw, -1,
+                         MakePosition({7, 8, 2, 6},
+                                      {{2, {Card(4, C), Card(3, C), Card(8, C)}},
+                                       {1, {Card(13, D), Card(9, D)}},
+                                       {1, {Card(13, H), Card(9, H)}}},
+                                      {Card(8, S)}, draw),
+                         SolveStatus::Solved});
     return cases;
 }
 
