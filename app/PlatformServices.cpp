@@ -72,28 +72,42 @@ void WirePlatform() {
         });
 }
 
-void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::duration<double>(limitSeconds);
-    auto last = start;
-    while (PendingPlatformWork() > 0) {
-        const auto now = std::chrono::steady_clock::now();
-        // Nothing more can arrive once the time is up, or when the client has no status (it had no
-        // consent, or the platform was unreachable).
-        if (now - start > limit || !IsPlatformReady()) {
-            engine::Log::Warning("[Platform] " + std::to_string(PendingPlatformWork()) +
-                                 " scores or events still unanswered at exit");
-            return;
+bool DrainPending(const std::function<int()>& pending, const std::function<bool()>& ready,
+                  const std::function<double()>& clock, const std::function<void()>& step, double limitSeconds) {
+    int lowest = pending();
+    double answeredAt = clock();
+    for (int left = lowest; left > 0; left = pending()) {
+        const double now = clock();
+        if (left < lowest) {
+            lowest = left;
+            answeredAt = now;
         }
+        // Nothing more arrives once the platform has stopped answering, or when the client has no
+        // status (it had no consent, or the platform was unreachable).
+        if (now - answeredAt > limitSeconds || !ready()) return false;
+        step();
+    }
+    return true;
+}
+
+void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+    const auto step = [&] {
         if (fixedDelta > 0) {
             engine.Step(fixedDelta);
             std::this_thread::yield();
-        } else {
-            engine.Step(std::chrono::duration<double>(now - last).count());
-            last = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return;
         }
-    }
+        const auto now = Clock::now();
+        engine.Step(std::chrono::duration<double>(now - last).count());
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    if (!DrainPending(PendingPlatformWork, IsPlatformReady, seconds, step, limitSeconds))
+        engine::Log::Warning("[Platform] " + std::to_string(PendingPlatformWork()) +
+                             " scores or events still unanswered at exit");
 }
 
 } // namespace app

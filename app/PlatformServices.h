@@ -8,6 +8,8 @@
 #include "engine/core/Engine.h"
 #include "game/session/SessionPorts.h"
 
+#include <functional>
+
 namespace app {
 
 class PlatformScoreSender final : public session::IScoreSender {
@@ -36,10 +38,18 @@ bool IsPlatformUnreachable();
 
 // After start-up: the score events for the connectivity checker.
 void WirePlatform();
-// Steps the engine until every score and event sent has been answered or has failed for good, at
-// most `limitSeconds` of real time, and not at all without the client's status. Frames advance
-// `fixedDelta` each (a headless run's simulated time), or their real length when it is 0. The limit
-// leaves room for a slow machine: each command is polled at least twice, one after the other.
+// Steps the engine until every score and event sent has been answered or has failed for good, and
+// not at all without the client's status. It gives up once `limitSeconds` of real time pass without
+// an answer: the platform has stopped answering. A slow machine that is still being answered is
+// waited for, however long its many polls take (each command is polled at least twice, one after the
+// other, with pauses of the game's time between). Frames advance `fixedDelta` each (a headless run's
+// simulated time), or their real length when it is 0.
 void DrainPlatform(engine::Engine& engine, double fixedDelta, double limitSeconds = 30.0);
+
+// The loop of DrainPlatform over what it reads: runs `step` while `pending` is above 0 and `ready`
+// holds, until `limitSeconds` of `clock` pass without `pending` reaching a new low (work that comes
+// and goes again does not extend the wait). True when nothing is left pending.
+bool DrainPending(const std::function<int()>& pending, const std::function<bool()>& ready,
+                  const std::function<double()>& clock, const std::function<void()>& step, double limitSeconds);
 
 } // namespace app

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class Wiring : public platformtest::PlatformRun {};
@@ -39,6 +42,51 @@ TEST_F(Wiring, EveryStatusAttemptHandsThePlayersIdentifiersToTheAds) {
         EXPECT_EQ(info->isHT, Api().IsHighlyTrustedUser());
         server->GetFaults().Clear();
     }
+}
+
+// The wait at the end of an automated game, on a clock the test drives: each step is one frame that
+// takes ten seconds, and the script says how much work is left after it.
+struct DrainRun {
+    std::vector<int> pendingAfterStep; // the last value stays
+    bool ready = true;
+    double now = 0;
+    std::size_t steps = 0;
+
+    int Pending() const { return pendingAfterStep[std::min(steps, pendingAfterStep.size() - 1)]; }
+    bool Drain() {
+        return app::DrainPending([this] { return Pending(); }, [this] { return ready; }, [this] { return now; },
+                                 [this] {
+                                     now += 10;
+                                     ++steps;
+                                 },
+                                 30);
+    }
+};
+
+TEST(PlatformDrain, WaitsWhileAnswersKeepComingAndGivesUpWhenTheyStop) {
+    // An answer every twenty seconds, for a minute and a half: longer than the limit in all.
+    DrainRun slow{{5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0}};
+    EXPECT_TRUE(slow.Drain());
+    EXPECT_EQ(slow.Pending(), 0);
+    EXPECT_EQ(slow.now, 100);
+
+    // Two answers, then none: it ends once thirty seconds have passed since the last.
+    DrainRun stopped{{3, 2, 1}};
+    EXPECT_FALSE(stopped.Drain());
+    EXPECT_EQ(stopped.Pending(), 1);
+    EXPECT_EQ(stopped.now, 20 + 40);
+
+    // Work that comes and goes again is no answer: the wait does not grow with it.
+    DrainRun churning{{2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3}};
+    EXPECT_FALSE(churning.Drain());
+    EXPECT_EQ(churning.now, 40);
+
+    // Nothing pending, or no status: no frame at all.
+    DrainRun idle{{0}};
+    EXPECT_TRUE(idle.Drain());
+    DrainRun noStatus{{4}, false};
+    EXPECT_FALSE(noStatus.Drain());
+    EXPECT_EQ(idle.steps + noStatus.steps, 0u);
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST(EndToEnd, AWonDealReachesThePlatformTheCoinBalanceAndTheAnalytics) {
 
     const int code = RunGame({"--headless", "--autoplay", "--consent", "accept-all", "--deal", "0", "--draw", "1",
                               "--assets", assets.string(), "--remote-config", remote.string()},
-                             data, std::chrono::seconds(60));
+                             data, std::chrono::seconds(240));
     const std::string out = ReadFile(data / "stdout.txt");
     ASSERT_EQ(code, 0) << out << ReadFile(data / "stderr.txt");
     EXPECT_NE(Lines(out).back().find("result: won, resumed: no"), std::string::npos) << out;
