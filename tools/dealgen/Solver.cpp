@@ -715,7 +715,8 @@ struct Solver::Impl {
     uint8_t under[52];
     uint64_t upCards = 0;
     uint64_t topCards = 0;
-    uint64_t nextHome = 0; // the cards that can go home now: each suit's next one
+    uint64_t pileUp[7] = {}; // per pile its face-up cards
+    uint64_t nextHome = 0;   // the cards that can go home now: each suit's next one
 
     std::vector<Applied> path;
     VisitedTable visited;
@@ -848,6 +849,7 @@ struct Solver::Impl {
         std::copy(std::begin(other.under), std::end(other.under), std::begin(under));
         upCards = other.upCards;
         topCards = other.topCards;
+        std::copy(std::begin(other.pileUp), std::end(other.pileUp), std::begin(pileUp));
         std::copy(std::begin(other.found), std::end(other.found), std::begin(found));
         std::copy(other.talon, other.talon + other.tlen, talon);
         foundTotal = other.foundTotal;
@@ -923,6 +925,7 @@ struct Solver::Impl {
 
     void Init(const Position& position) {
         upCards = topCards = 0;
+        std::fill(std::begin(pileUp), std::end(pileUp), 0);
         for (int p = 0; p < 7; ++p) {
             Pile& pile = piles[p];
             pile.len = 0;
@@ -930,7 +933,10 @@ struct Solver::Impl {
             for (int id : position.piles[p]) PushCard(p, static_cast<uint8_t>(id - 1));
             pile.down = static_cast<uint8_t>(position.faceDown[p]);
             pileHash[p] ^= kZobrist.down[pile.down];
-            for (int k = 0; k < pile.down; ++k) upCards &= ~CardBit(pile.cards[k]);
+            for (int k = 0; k < pile.down; ++k) {
+                upCards &= ~CardBit(pile.cards[k]);
+                pileUp[p] &= ~CardBit(pile.cards[k]);
+            }
         }
         tlen = 0;
         talonHash = 0;
@@ -1035,6 +1041,7 @@ struct Solver::Impl {
         }
         topCards |= CardBit(c);
         upCards |= CardBit(c);
+        pileUp[p] |= CardBit(c);
         pile.cards[pile.len++] = c;
     }
     [[gnu::always_inline]] uint8_t PopCard(int p) {
@@ -1043,20 +1050,28 @@ struct Solver::Impl {
         pileHash[p] ^= kZobrist.pile[pile.len][c];
         topCards &= ~CardBit(c);
         upCards &= ~CardBit(c);
+        pileUp[p] &= ~CardBit(c);
         if (pile.len > 0) topCards |= CardBit(pile.cards[pile.len - 1]);
         return c;
     }
     // Leaves a pile's top `len` cards of a run moved off it (their links go with them).
     void CutPile(int p, int len) {
         Pile& pile = piles[p];
+        for (int k = len; k < pile.len; ++k) pileUp[p] &= ~CardBit(pile.cards[k]);
         pile.len = static_cast<uint8_t>(len);
         if (len > 0) topCards |= CardBit(pile.cards[len - 1]);
     }
     void SetDown(int p, uint8_t down) {
         Pile& pile = piles[p];
         pileHash[p] ^= kZobrist.down[pile.down] ^ kZobrist.down[down];
-        for (int k = down; k < pile.down; ++k) upCards |= CardBit(pile.cards[k]);
-        for (int k = pile.down; k < down; ++k) upCards &= ~CardBit(pile.cards[k]);
+        for (int k = down; k < pile.down; ++k) {
+            upCards |= CardBit(pile.cards[k]);
+            pileUp[p] |= CardBit(pile.cards[k]);
+        }
+        for (int k = pile.down; k < down; ++k) {
+            upCards &= ~CardBit(pile.cards[k]);
+            pileUp[p] &= ~CardBit(pile.cards[k]);
+        }
         pile.down = down;
     }
     uint8_t TalonRemove(int pos) {
@@ -1484,12 +1499,10 @@ struct Solver::Impl {
         bool kingOnDown = false; // a King at the bottom of a face-up run on face-down cards
     };
     void MasksOf(TableauMasks& masks) const {
+        masks.upAll = upCards;
         for (int p = 0; p < 7; ++p) {
             const Pile& pile = piles[p];
-            uint64_t up = 0;
-            for (int k = pile.down; k < pile.len; ++k) up |= uint64_t{1} << pile.cards[k];
-            masks.up[p] = up;
-            masks.upAll |= up;
+            masks.up[p] = pileUp[p];
             if (pile.len == 0) {
                 masks.onto[p] = 0;
                 if (masks.firstEmpty < 0) masks.firstEmpty = p;
@@ -1505,10 +1518,8 @@ struct Solver::Impl {
     // talon, a foundation top); `kingWaiting`: a King could move into an empty pile.
     uint64_t MovableCards(bool& kingWaiting) const {
         TableauMasks masks;
-        for (const Pile& pile : piles) {
-            for (int k = pile.down; k < pile.len; ++k) masks.upAll |= uint64_t{1} << pile.cards[k];
-            masks.kingOnDown |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
-        }
+        masks.upAll = upCards;
+        for (const Pile& pile : piles) masks.kingOnDown |= pile.down > 0 && RankOf(pile.cards[pile.down]) == 12;
         return MovableCards(masks, kingWaiting);
     }
     uint64_t MovableCards(const TableauMasks& masks, bool& kingWaiting) const {
@@ -1635,19 +1646,24 @@ struct Solver::Impl {
                 moves[n++] = Move{kTabFound, static_cast<uint8_t>(p), 0, 0,
                                   static_cast<int16_t>(topFlips ? 100 + src.down : 50)};
             int lowest = src.cards[src.down];
-            for (int q = 0; q < 7; ++q) {
-                if (q == p) continue;
+            // The piles something of this one can go to, in order: those whose top takes one of its
+            // face-up cards, and the first empty one for a King on face-down cards.
+            uint32_t targets = 0;
+            if ((masks.up[p] & masks.ontoAny) != 0)
+                for (int q = 0; q < 7; ++q) targets |= ((masks.onto[q] & masks.up[p]) != 0 ? 1u : 0u) << q;
+            if (firstEmpty >= 0 && RankOf(lowest) == 12 && src.down > 0) targets |= 1u << firstEmpty;
+            targets &= ~(1u << p);
+            for (; targets != 0; targets &= targets - 1) {
+                const int q = __builtin_ctz(targets);
                 const Pile& dst = piles[q];
                 if (dst.len == 0) {
-                    if (q == firstEmpty && RankOf(lowest) == 12 && src.down > 0)
-                        moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), src.down,
-                                          static_cast<int16_t>(85 + src.down)};
+                    moves[n++] = Move{kTabTab, static_cast<uint8_t>(p), static_cast<uint8_t>(q), src.down,
+                                      static_cast<int16_t>(85 + src.down)};
                     continue;
                 }
                 // The face-up card that fits onto the top there (one at most: a run holds one card
                 // of each rank).
                 const uint64_t fitting = masks.onto[q] & masks.up[p];
-                if (fitting == 0) continue;
                 int c = __builtin_ctzll(fitting);
                 int j = src.down + (RankOf(lowest) - RankOf(c));
                 // Moves alone left out in the proof (see PlaysHomeAfter).
