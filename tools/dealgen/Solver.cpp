@@ -1762,9 +1762,18 @@ struct Solver::Impl {
         const int saved = cuts;
         ~CutsOnPath() { cuts = saved; }
     };
+    // A question that finds a win tells the proof nothing, and some deals lost drawing three have
+    // hardly a position lost drawing one among the proof's: the budgets grow only while the nodes
+    // the grown questions spent on wins stay within the largest budget plus those they spent
+    // proving positions lost.
+    uint64_t grownWon = 0;
+    uint64_t grownLost = 0;
+    uint64_t FirstAskNodes() const {
+        return std::max<uint64_t>(options.askDrawingOneNodes, 1); // (a budget of 0 would mean none at all)
+    }
     uint64_t AskNodes() const {
-        // (A budget of 0 would mean none at all.)
-        const uint64_t first = std::max<uint64_t>(options.askDrawingOneNodes, 1);
+        const uint64_t first = FirstAskNodes();
+        if (grownWon > (first << (kAskGrowthShift * kAskGrowths)) + grownLost) return first;
         return first << (kAskGrowthShift * std::min(askCuts, kAskGrowths));
     }
 
@@ -1807,7 +1816,14 @@ struct Solver::Impl {
         // The questions cut on the path above, for those below (restored on the way back).
         const CutsOnPath cutsAbove{askCuts};
         if (askDrawingOne && MayHaveDied(mark)) {
-            const OneVerdict verdict = drawingOne->VerdictDrawingOne(*this, AskNodes());
+            const uint64_t budget = AskNodes();
+            const uint64_t before = drawingOne->nodes;
+            const OneVerdict verdict = drawingOne->VerdictDrawingOne(*this, budget);
+            if (budget > FirstAskNodes()) {
+                const uint64_t spent = drawingOne->nodes - before;
+                if (verdict == OneVerdict::kWon) grownWon += spent;
+                if (verdict == OneVerdict::kLost) grownLost += spent;
+            }
             if (verdict == OneVerdict::kLost) {
                 // Lost drawing one, so lost: kept as searched to the end, reaching nothing open.
                 ++lostByOne;
@@ -3146,6 +3162,7 @@ SolveResult Solver::Impl::Solve(const SolverOptions& given) {
         s.phaseDeadline = s.deadline;
         s.askDrawingOne = askDrawingOne;
         s.askCuts = 0;
+        s.grownWon = s.grownLost = 0;
         s.lostByOne = 0;
         const uint64_t askedBefore = askDrawingOne ? s.drawingOne->nodes : 0;
         solved = s.RunPhase(exhausted);

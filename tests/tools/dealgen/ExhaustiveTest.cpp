@@ -347,6 +347,7 @@ struct AskBudget {
     const char* name;
     uint64_t firstNodes;
     int answeredShare; // at least 1 in this many lost positions has a position proven lost drawing one
+    int positions;     // random positions drawn (fewer for the second: the first checks the same kind)
 };
 
 class DrawingOneAnswers : public ::testing::TestWithParam<AskBudget> {};
@@ -363,7 +364,7 @@ TEST_P(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
         options.askDrawingOneNodes = budget.firstNodes;
         Solver solver(options);
         int won = 0, lost = 0, answered = 0;
-        for (int k = 0; k < 200; ++k) {
+        for (int k = 0; k < budget.positions; ++k) {
             const Position position = RandomPosition(random, 9 + k % 8, k % 2 == 0 ? 0 : 5 + k % 4);
             const std::optional<bool> wins = full.Wins(position, 5000);
             if (!wins) continue;
@@ -373,15 +374,15 @@ TEST_P(DrawingOneAnswers, AgreeWithAnExhaustiveSearchUnderTheFullRules) {
             (*wins ? won : lost)++;
             answered += result.lostDrawingOnePositions > 0 ? 1 : 0;
         }
-        EXPECT_GE(won, 60);
+        EXPECT_GE(won, budget.positions * 3 / 10);
         EXPECT_GE(lost, 5);
         EXPECT_GE(answered, lost / budget.answeredShare) << "recycles " << maxRecycles;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, DrawingOneAnswers,
-                         ::testing::Values(AskBudget{"ToolsFirstBudget", SolverOptions{}.askDrawingOneNodes, 2},
-                                           AskBudget{"CutAtOnce", 1, 3}),
+                         ::testing::Values(AskBudget{"ToolsFirstBudget", SolverOptions{}.askDrawingOneNodes, 2, 200},
+                                           AskBudget{"CutAtOnce", 1, 3, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DeadEndMode {
