@@ -67,4 +67,8 @@ bool CheckJsonNesting(std::string_view text, std::string_view source, std::strin
     return true;
 }
 
+template std::optional<nlohmann::json> ParseJson<nlohmann::json>(std::string_view, std::string_view, std::string*);
+template std::optional<nlohmann::ordered_json> ParseJson<nlohmann::ordered_json>(std::string_view, std::string_view,
+                                                                                 std::string*);
+
 } // namespace engine

@@ -55,6 +55,13 @@ std::optional<J> ParseJson(std::string_view text, std::string_view source, std::
     return json;
 }
 
+// Both document types are compiled once, in Json.cpp: the parser is most of nlohmann::json's code,
+// and every file that reads JSON would otherwise compile (and optimise) a copy of its own.
+extern template std::optional<nlohmann::json> ParseJson<nlohmann::json>(std::string_view, std::string_view,
+                                                                        std::string*);
+extern template std::optional<nlohmann::ordered_json> ParseJson<nlohmann::ordered_json>(std::string_view,
+                                                                                        std::string_view, std::string*);
+
 struct JsonReadContext {
     std::string path;
     std::vector<std::string> warnings;
