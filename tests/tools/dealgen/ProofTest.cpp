@@ -280,6 +280,18 @@ std::vector<PositionCase> Cases() {
                                        {1, {Card(13, H), Card(9, H)}}},
                                       {Card(8, S)}, draw),
                          SolveStatus::Solved});
+    // JC, on 10C and both black Kings (face down), is the only card that can free one: QD and QH,
+    // pile tops on the jacks of their suits, can leave only onto a black King. So JC must go onto
+    // one of the two queens while both are pile tops (the proof's search takes the lower, QD).
+    for (const auto& [name, draw] : {std::pair{"CardOntoEitherOfTwoParentsThatCannotLeave", 1},
+                                     std::pair{"CardOntoEitherOfTwoParentsThatCannotLeaveDrawThree", 3}})
+        cases.push_back({name, draw, -1,
+                         MakePosition({10, 10, 9, 12},
+                                      {{1, {Card(11, D), Card(12, D)}},
+                                       {1, {Card(11, H), Card(12, H)}},
+                                       {3, {Card(13, C), Card(13, S), Card(10, C), Card(11, C)}}},
+                                      {}, draw),
+                         SolveStatus::Solved});
     return cases;
 }
 
